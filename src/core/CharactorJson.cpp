@@ -1,0 +1,89 @@
+#include <string>
+
+#include "core/Charactor.h"
+#include "platform/Json.h"
+
+namespace doodle::core {
+
+void Charactor::WriteJson(platform::JsonWriter& w) const {
+  w.StartObject();
+  w.Key("id").String(id);
+  w.Key("base64image").String(base64image);
+  w.Key("name").String(name);
+  w.Key("birthDay").Int64(birthDay);
+  w.Key("maxHitPoint").Int(maxHitPoint);
+  w.Key("hitPoint").Int(hitPoint);
+  w.Key("attackPoint").Int(attackPoint);
+  w.Key("hissatsuAttackPoint").Int(hissatsuAttackPoint);
+  w.Key("diffencePoint").Int(diffencePoint);
+  w.Key("maxSpeedPoint").Int(maxSpeedPoint);
+  w.Key("speedPoint").Int(speedPoint);
+  w.Key("hissatsuHatsudoRate").Int(hissatsuHatsudoRate);
+  w.Key("hitRate").Int(hitRate);
+  w.Key("dodgeRate").Int(dodgeRate);
+  w.Key("hissatsuwazaColor").Float(hissatsuwazaColor);
+  w.Key("hissatsuwazaName").String(hissatsuwazaName);
+  w.EndObject();
+}
+
+std::string Charactor::ToJson() const {
+  platform::JsonWriter w;
+  WriteJson(w);
+  return w.Take();
+}
+
+Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
+  if (!v.IsObject()) return Error{"a character record should be an object, found " + std::string(v.TypeName())};
+  auto c = std::make_shared<Charactor>();
+  auto str = [&](std::string_view key, std::string& out) -> Status {
+    auto r = v.StringAt(key);
+    if (!r) return r.error();
+    out = std::move(*r);
+    return {};
+  };
+  auto i32 = [&](std::string_view key, int32_t& out) -> Status {
+    auto r = v.Int32At(key);
+    if (!r) return r.error();
+    out = *r;
+    return {};
+  };
+  Status checks[] = {
+      str("id", c->id),
+      str("base64image", c->base64image),
+      str("name", c->name),
+      [&]() -> Status {
+        auto r = v.Int64At("birthDay");
+        if (!r) return r.error();
+        c->birthDay = *r;
+        return {};
+      }(),
+      i32("maxHitPoint", c->maxHitPoint),
+      i32("hitPoint", c->hitPoint),
+      i32("attackPoint", c->attackPoint),
+      i32("hissatsuAttackPoint", c->hissatsuAttackPoint),
+      i32("diffencePoint", c->diffencePoint),
+      i32("maxSpeedPoint", c->maxSpeedPoint),
+      i32("speedPoint", c->speedPoint),
+      i32("hissatsuHatsudoRate", c->hissatsuHatsudoRate),
+      i32("hitRate", c->hitRate),
+      i32("dodgeRate", c->dodgeRate),
+      [&]() -> Status {
+        auto r = v.FloatAt("hissatsuwazaColor");
+        if (!r) return r.error();
+        c->hissatsuwazaColor = *r;
+        return {};
+      }(),
+      str("hissatsuwazaName", c->hissatsuwazaName),
+  };
+  for (const Status& s : checks)
+    if (!s) return Error{"character record: " + s.message()};
+  return c;
+}
+
+Result<CharactorPtr> Charactor::FromJson(std::string_view text) {
+  auto doc = platform::JsonDocument::Parse(text);
+  if (!doc) return Error{"character record: " + doc.message()};
+  return FromJson(doc->Root());
+}
+
+}  // namespace doodle::core

@@ -1,0 +1,208 @@
+#include "platform/Json.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace doodle::platform {
+namespace {
+
+const rapidjson::Value& V(const void* p) { return *static_cast<const rapidjson::Value*>(p); }
+
+std::string KeyError(std::string_view key, std::string_view want, std::string_view found) {
+  return "field \"" + std::string(key) + "\" should be " + std::string(want) + ", found " + std::string(found);
+}
+
+}  // namespace
+
+struct JsonWriter::Impl {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer{buffer};
+};
+
+JsonWriter::JsonWriter() : impl_(std::make_unique<Impl>()) {}
+JsonWriter::~JsonWriter() = default;
+
+JsonWriter& JsonWriter::StartObject() {
+  impl_->writer.StartObject();
+  return *this;
+}
+JsonWriter& JsonWriter::EndObject() {
+  impl_->writer.EndObject();
+  return *this;
+}
+JsonWriter& JsonWriter::StartArray() {
+  impl_->writer.StartArray();
+  return *this;
+}
+JsonWriter& JsonWriter::EndArray() {
+  impl_->writer.EndArray();
+  return *this;
+}
+JsonWriter& JsonWriter::Key(std::string_view key) {
+  impl_->writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+  return *this;
+}
+JsonWriter& JsonWriter::String(std::string_view value) {
+  impl_->writer.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+  return *this;
+}
+JsonWriter& JsonWriter::Int(int32_t value) {
+  impl_->writer.Int(value);
+  return *this;
+}
+JsonWriter& JsonWriter::Int64(int64_t value) {
+  impl_->writer.Int64(value);
+  return *this;
+}
+JsonWriter& JsonWriter::Float(float value) {
+  if (!std::isfinite(value)) return Null();  // JSON has no NaN or infinity
+  char text[32];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  (void)ec;
+  impl_->writer.RawValue(text, static_cast<size_t>(end - text), rapidjson::kNumberType);
+  return *this;
+}
+JsonWriter& JsonWriter::Double(double value) {
+  if (!std::isfinite(value)) return Null();
+  char text[40];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+  (void)ec;
+  impl_->writer.RawValue(text, static_cast<size_t>(end - text), rapidjson::kNumberType);
+  return *this;
+}
+JsonWriter& JsonWriter::Bool(bool value) {
+  impl_->writer.Bool(value);
+  return *this;
+}
+JsonWriter& JsonWriter::Null() {
+  impl_->writer.Null();
+  return *this;
+}
+JsonWriter& JsonWriter::Raw(std::string_view json) {
+  impl_->writer.RawValue(json.data(), json.size(), rapidjson::kObjectType);
+  return *this;
+}
+std::string JsonWriter::Take() { return std::string(impl_->buffer.GetString(), impl_->buffer.GetSize()); }
+
+bool JsonValue::IsNull() const { return V(value_).IsNull(); }
+bool JsonValue::IsObject() const { return V(value_).IsObject(); }
+bool JsonValue::IsArray() const { return V(value_).IsArray(); }
+bool JsonValue::IsString() const { return V(value_).IsString(); }
+bool JsonValue::IsBool() const { return V(value_).IsBool(); }
+bool JsonValue::IsNumber() const { return V(value_).IsNumber(); }
+bool JsonValue::IsInt32() const { return V(value_).IsInt(); }
+bool JsonValue::IsInt64() const { return V(value_).IsInt64(); }
+
+std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
+  const auto& v = V(value_);
+  if (!v.IsObject()) return std::nullopt;
+  auto it = v.FindMember(rapidjson::Value(rapidjson::StringRef(key.data(), key.size())));
+  if (it == v.MemberEnd()) return std::nullopt;
+  return JsonValue(&it->value);
+}
+
+size_t JsonValue::Size() const {
+  const auto& v = V(value_);
+  if (v.IsArray()) return v.Size();
+  if (v.IsObject()) return v.MemberCount();
+  return 0;
+}
+JsonValue JsonValue::operator[](size_t index) const {
+  return JsonValue(&V(value_)[static_cast<rapidjson::SizeType>(index)]);
+}
+std::string_view JsonValue::MemberName(size_t index) const {
+  const auto& name = (V(value_).MemberBegin() + index)->name;
+  return {name.GetString(), name.GetStringLength()};
+}
+JsonValue JsonValue::MemberValue(size_t index) const { return JsonValue(&(V(value_).MemberBegin() + index)->value); }
+
+std::string_view JsonValue::GetString() const { return {V(value_).GetString(), V(value_).GetStringLength()}; }
+int32_t JsonValue::GetInt32() const { return V(value_).GetInt(); }
+int64_t JsonValue::GetInt64() const { return V(value_).GetInt64(); }
+double JsonValue::GetDouble() const { return V(value_).GetDouble(); }
+float JsonValue::GetFloat() const { return static_cast<float>(V(value_).GetDouble()); }
+bool JsonValue::GetBool() const { return V(value_).GetBool(); }
+
+std::string_view JsonValue::TypeName() const {
+  const auto& v = V(value_);
+  if (v.IsNull()) return "null";
+  if (v.IsBool()) return "a boolean";
+  if (v.IsObject()) return "an object";
+  if (v.IsArray()) return "an array";
+  if (v.IsString()) return "a string";
+  if (v.IsInt64()) return "an integer";
+  return "a number";
+}
+
+Result<std::string> JsonValue::StringAt(std::string_view key) const {
+  auto member = Find(key);
+  if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
+  if (!member->IsString()) return Error{KeyError(key, "a string", member->TypeName())};
+  return std::string(member->GetString());
+}
+Result<int32_t> JsonValue::Int32At(std::string_view key) const {
+  auto member = Find(key);
+  if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
+  if (!member->IsInt32()) return Error{KeyError(key, "a 32-bit integer", member->TypeName())};
+  return member->GetInt32();
+}
+Result<int64_t> JsonValue::Int64At(std::string_view key) const {
+  auto member = Find(key);
+  if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
+  if (!member->IsInt64()) return Error{KeyError(key, "a 64-bit integer", member->TypeName())};
+  return member->GetInt64();
+}
+Result<float> JsonValue::FloatAt(std::string_view key) const {
+  auto member = Find(key);
+  if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
+  if (!member->IsNumber()) return Error{KeyError(key, "a number", member->TypeName())};
+  const double d = member->GetDouble();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+    return Error{KeyError(key, "a 32-bit float", "an out-of-range number")};
+  return static_cast<float>(d);
+}
+Result<bool> JsonValue::BoolAt(std::string_view key) const {
+  auto member = Find(key);
+  if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
+  if (!member->IsBool()) return Error{KeyError(key, "a boolean", member->TypeName())};
+  return member->GetBool();
+}
+
+std::string JsonValue::Serialize() const {
+  rapidjson::StringBuffer buffer;
+  rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+  V(value_).Accept(writer);
+  return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+struct JsonDocument::Impl {
+  rapidjson::Document document;
+};
+
+JsonDocument::JsonDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+JsonDocument::~JsonDocument() = default;
+
+Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes) {
+  if (text.size() > maxBytes)
+    return Error{"JSON text is " + std::to_string(text.size()) + " bytes, the limit is " + std::to_string(maxBytes)};
+  auto impl = std::make_unique<Impl>();
+  // Iterative parsing: hostile nesting cannot overflow the stack.
+  impl->document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+  if (impl->document.HasParseError()) {
+    return Error{std::string("JSON parse error at offset ") + std::to_string(impl->document.GetErrorOffset()) + ": " +
+                 rapidjson::GetParseError_En(impl->document.GetParseError())};
+  }
+  return JsonDocument(std::move(impl));
+}
+
+JsonValue JsonDocument::Root() const { return JsonValue(&impl_->document); }
+
+}  // namespace doodle::platform

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Result.h"
+
+namespace doodle::platform {
+
+// A streaming writer: members come out in exactly the order they are written.
+class JsonWriter {
+ public:
+  JsonWriter();
+  ~JsonWriter();
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+
+  JsonWriter& StartObject();
+  JsonWriter& EndObject();
+  JsonWriter& StartArray();
+  JsonWriter& EndArray();
+  JsonWriter& Key(std::string_view key);
+  JsonWriter& String(std::string_view value);
+  JsonWriter& Int(int32_t value);
+  JsonWriter& Int64(int64_t value);
+  // Shortest decimal text that reads back as the same 32-bit float.
+  JsonWriter& Float(float value);
+  JsonWriter& Double(double value);
+  JsonWriter& Bool(bool value);
+  JsonWriter& Null();
+  // Splices an already serialised JSON value.
+  JsonWriter& Raw(std::string_view json);
+
+  // The text written so far; the writer is spent afterwards.
+  std::string Take();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// A read-only view of one value inside a JsonDocument; valid while the document lives.
+class JsonValue {
+ public:
+  bool IsNull() const;
+  bool IsObject() const;
+  bool IsArray() const;
+  bool IsString() const;
+  bool IsBool() const;
+  bool IsNumber() const;
+  bool IsInt32() const;
+  bool IsInt64() const;
+
+  std::optional<JsonValue> Find(std::string_view key) const;
+  size_t Size() const;  // array elements or object members
+  JsonValue operator[](size_t index) const;
+  // Member name and value of an object's index-th member.
+  std::string_view MemberName(size_t index) const;
+  JsonValue MemberValue(size_t index) const;
+
+  std::string_view GetString() const;
+  int32_t GetInt32() const;
+  int64_t GetInt64() const;
+  double GetDouble() const;
+  float GetFloat() const;
+  bool GetBool() const;
+
+  // Checked member reads for records from outside: an error names the key and what was found.
+  Result<std::string> StringAt(std::string_view key) const;
+  Result<int32_t> Int32At(std::string_view key) const;
+  Result<int64_t> Int64At(std::string_view key) const;
+  Result<float> FloatAt(std::string_view key) const;
+  Result<bool> BoolAt(std::string_view key) const;
+
+  std::string Serialize() const;
+  std::string_view TypeName() const;
+
+ private:
+  friend class JsonDocument;
+  explicit JsonValue(const void* value) : value_(value) {}
+  const void* value_;
+};
+
+class JsonDocument {
+ public:
+  // Refuses text over maxBytes or nested deeper than the parser's stack allows.
+  static Result<JsonDocument> Parse(std::string_view text, size_t maxBytes = kDefaultMaxBytes);
+
+  JsonDocument(JsonDocument&&) noexcept;
+  JsonDocument& operator=(JsonDocument&&) noexcept;
+  ~JsonDocument();
+
+  JsonValue Root() const;
+
+  static constexpr size_t kDefaultMaxBytes = 256u << 20;
+
+ private:
+  struct Impl;
+  explicit JsonDocument(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace doodle::platform
