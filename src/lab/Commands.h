@@ -8,5 +8,7 @@ namespace doodle::lab {
 void RegisterCharacterCommands(CLI::App& app);
 void RegisterStoreCommands(CLI::App& app);
 void RegisterOnlineCommands(CLI::App& app);
+void RegisterBattleCommands(CLI::App& app);
+void RegisterPaintCommands(CLI::App& app);
 
 }  // namespace doodle::lab

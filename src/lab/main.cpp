@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   doodle::lab::RegisterCharacterCommands(app);
   doodle::lab::RegisterStoreCommands(app);
   doodle::lab::RegisterOnlineCommands(app);
+  doodle::lab::RegisterBattleCommands(app);
+  doodle::lab::RegisterPaintCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

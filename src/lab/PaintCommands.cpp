@@ -1,0 +1,7 @@
+#include "lab/Commands.h"
+
+namespace doodle::lab {
+
+void RegisterPaintCommands(CLI::App&) {}
+
+}  // namespace doodle::lab
