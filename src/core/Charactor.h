@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,27 +50,34 @@ class Charactor {
   // The main constructor: hit points and speed fill both their max and current fields; runs Init.
   Charactor(std::string id, std::string base64image, std::string name, int64_t birthDay, int32_t hitPoint,
             int32_t attackPoint, int32_t hissatsuAttackPoint, int32_t diffencePoint, int32_t speedPoint,
-            int32_t hissatsuHatsudoRate, int32_t hitRate, int32_t dodgeRate, std::string hissatsuwazaName);
+            int32_t hissatsuHatsudoRate, int32_t hitRate, int32_t dodgeRate,
+            std::optional<std::string> hissatsuwazaName);
   // Copies the persisted fields, the pictures and GetShiki; heat-up back to 1; runs Init.
   Charactor(const Charactor& other);
   Charactor& operator=(const Charactor&) = delete;
 
   // Decodes the picture, builds the silhouette and votes the element; safe to call again.
-  // Always refills hitPoint and speedPoint. Fails when the picture does not decode.
+  // Always refills hitPoint and speedPoint. Fails when the picture does not decode; the
+  // constructors log that failure and leave the record uninitialised.
   Status Init();
   bool IsInited() const { return isInited_; }
 
   void DeleteHitPoint(int32_t value);
   void AddHitPoint(int32_t value);
+  // 0 for a record without maximum hit points (a meter never sees NaN).
   float GetRemainHitPointRate() const;
 
   float GetTotalPoint() const;
   TotalPoint GetTotalPointDetail() const;
   int GetRank() const;
+  // The first line follows the display language, the rank line the given language.
   std::string GetCommentAndRank(int& rank, LANGUAGE language) const;
+  // The element-dependent operations run Init first; a picture that does not decode throws PictureError.
   engine::Color GetZokuseiColor();
   void HeatUp(float heatupRate);
+  float NowHeatUpRate() const { return nowheatuprate_; }
   Zokusei MyZokusei() const { return myZokusei_; }
+  // Uses the opponent's element as it stands: an uninitialised opponent counts as Invalid.
   Compatibility GetCompatibility(const Charactor& opponent);
   Compatibility GetCompatibility(Zokusei opponentZokusei);
   Zokusei GetHissatsuZokusei() const;
@@ -79,10 +87,18 @@ class Charactor {
   // Generation from a finished drawing; see CharactorGenerator.
   static Result<CharactorPtr> GenerateCharactor(const engine::Picture& picture, LANGUAGE language);
 
+  // The rank of a total: 0 (≤ 1.2) to 10 (above 6.9).
+  static int RankOfSum(float sum);
+  // The element of one pixel in the vote; Invalid for a transparent pixel.
+  static Zokusei ZokuseiOfPixel(engine::Rgba8 pixel);
+  // The vote over a picture's pixels: most votes, ties to the element seen first; Black without votes.
+  static Zokusei VoteZokusei(const engine::Picture& picture);
+  static Compatibility CompatibilityBetween(Zokusei own, Zokusei opponent);
+
   // JSON with the sixteen persisted fields in their order.
   void WriteJson(platform::JsonWriter& writer) const;
   std::string ToJson() const;
-  // Every field is type-checked; an error names the field.
+  // Every field is type-checked; an error names the field. hissatsuwazaName may be null or absent.
   static Result<CharactorPtr> FromJson(const platform::JsonValue& value);
   static Result<CharactorPtr> FromJson(std::string_view text);
 
@@ -106,12 +122,15 @@ class Charactor {
   int32_t hitRate = 0;
   int32_t dodgeRate = 0;
   float hissatsuwazaColor = 0;
-  std::string hissatsuwazaName;
+  // None (stored as null) is distinct from the empty name: none shows the default special-move name.
+  std::optional<std::string> hissatsuwazaName;
 
   // The morale factor of the side fielding this character; the strategy battle replaces it.
   std::function<float()> GetShiki = [] { return 1.0f; };
 
  private:
+  void EnsureInited();
+
   engine::PicturePtr omoteTexture_;
   engine::PicturePtr uraTexture_;
   engine::Sprite sprite_;

@@ -4,6 +4,12 @@
 #include "platform/Json.h"
 
 namespace doodle::core {
+namespace {
+
+// One record holds one small picture; far larger text is not a character record.
+constexpr size_t kMaxRecordBytes = 8u << 20;
+
+}  // namespace
 
 void Charactor::WriteJson(platform::JsonWriter& w) const {
   w.StartObject();
@@ -22,7 +28,11 @@ void Charactor::WriteJson(platform::JsonWriter& w) const {
   w.Key("hitRate").Int(hitRate);
   w.Key("dodgeRate").Int(dodgeRate);
   w.Key("hissatsuwazaColor").Float(hissatsuwazaColor);
-  w.Key("hissatsuwazaName").String(hissatsuwazaName);
+  w.Key("hissatsuwazaName");
+  if (hissatsuwazaName)
+    w.String(*hissatsuwazaName);
+  else
+    w.Null();
   w.EndObject();
 }
 
@@ -73,7 +83,16 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
         c->hissatsuwazaColor = *r;
         return {};
       }(),
-      str("hissatsuwazaName", c->hissatsuwazaName),
+      [&]() -> Status {
+        // No special-move name at all (null or absent) differs from an empty one.
+        auto member = v.Find("hissatsuwazaName");
+        if (!member || member->IsNull()) return {};
+        if (!member->IsString())
+          return Error{"field \"hissatsuwazaName\" should be a string or null, found " +
+                       std::string(member->TypeName())};
+        c->hissatsuwazaName = std::string(member->GetString());
+        return {};
+      }(),
   };
   for (const Status& s : checks)
     if (!s) return Error{"character record: " + s.message()};
@@ -81,7 +100,7 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
 }
 
 Result<CharactorPtr> Charactor::FromJson(std::string_view text) {
-  auto doc = platform::JsonDocument::Parse(text);
+  auto doc = platform::JsonDocument::Parse(text, kMaxRecordBytes);
   if (!doc) return Error{"character record: " + doc.message()};
   return FromJson(doc->Root());
 }
