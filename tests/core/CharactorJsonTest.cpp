@@ -1,0 +1,75 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Fixtures.h"
+#include "core/Charactor.h"
+#include "platform/Json.h"
+
+namespace doodle::core {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr const char* kRecord =
+    R"({"id":"0f8fad5b-d9cb-469f-a165-70867728950e","base64image":"","name":"\bゐあ","birthDay":638000000000000000,)"
+    R"("maxHitPoint":500,"hitPoint":480,"attackPoint":50,"hissatsuAttackPoint":200,"diffencePoint":40,)"
+    R"("maxSpeedPoint":60,"speedPoint":55,"hissatsuHatsudoRate":10,"hitRate":70,"dodgeRate":20,)"
+    R"("hissatsuwazaColor":0.25,"hissatsuwazaName":"beam"})";
+
+TEST(CharactorJsonTest, RoundTripKeepsFieldsAndOrderByteForByte) {
+  auto c = Charactor::FromJson(kRecord);
+  ASSERT_TRUE(c.ok()) << c.message();
+  EXPECT_EQ((*c)->name, "\bゐあ");
+  EXPECT_EQ((*c)->hitPoint, 480);  // a record read back is not initialised: current values stay
+  EXPECT_FALSE((*c)->IsInited());
+  EXPECT_EQ((*c)->hissatsuwazaName, "beam");
+  EXPECT_EQ((*c)->ToJson(), kRecord);
+}
+
+TEST(CharactorJsonTest, SpecialMoveNameNoneIsNullAndDiffersFromEmpty) {
+  Charactor none;
+  Charactor empty;
+  empty.hissatsuwazaName = "";
+  EXPECT_THAT(none.ToJson(), HasSubstr(R"("hissatsuwazaName":null})"));
+  EXPECT_THAT(empty.ToJson(), HasSubstr(R"("hissatsuwazaName":""})"));
+  auto backNone = Charactor::FromJson(none.ToJson());
+  auto backEmpty = Charactor::FromJson(empty.ToJson());
+  ASSERT_TRUE(backNone.ok() && backEmpty.ok());
+  EXPECT_FALSE((*backNone)->hissatsuwazaName.has_value());
+  EXPECT_EQ((*backEmpty)->hissatsuwazaName, "");
+
+  std::string absent = kRecord;
+  absent.erase(absent.find(R"(,"hissatsuwazaName")"));
+  absent += "}";
+  auto backAbsent = Charactor::FromJson(absent);
+  ASSERT_TRUE(backAbsent.ok()) << backAbsent.message();
+  EXPECT_FALSE((*backAbsent)->hissatsuwazaName.has_value());
+}
+
+TEST(CharactorJsonTest, BadRecordsNameTheField) {
+  auto replace = [](std::string from, std::string to) {
+    std::string text = kRecord;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {replace(R"("attackPoint":50,)", ""), "attackPoint"},
+      {replace(R"("attackPoint":50)", R"("attackPoint":"50")"), "attackPoint"},
+      {replace(R"("hitRate":70)", R"("hitRate":7000000000)"), "hitRate"},
+      {replace(R"("name":"\bゐあ")", R"("name":5)"), "name"},
+      {replace(R"("birthDay":638000000000000000)", R"("birthDay":1.5)"), "birthDay"},
+      {replace(R"("hissatsuwazaColor":0.25)", R"("hissatsuwazaColor":1e300)"), "hissatsuwazaColor"},
+      {replace(R"("hissatsuwazaName":"beam")", R"("hissatsuwazaName":[])"), "hissatsuwazaName"},
+      {"[1,2]", "object"},
+      {"{\"id\":", "character record"},
+      {"", "character record"},
+  };
+  for (const auto& [text, field] : cases) {
+    auto c = Charactor::FromJson(text);
+    ASSERT_FALSE(c.ok()) << text;
+    EXPECT_THAT(c.message(), HasSubstr(field)) << text;
+  }
+}
+
+}  // namespace
+}  // namespace doodle::core
