@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Key.h"
+
+namespace doodle::engine {
+
+enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, TextInput, TextComposition };
+
+struct InputEvent {
+  InputEventType type = InputEventType::PointerMove;
+  int pointerId = 0;
+  Vec2 position;  // canvas coordinates
+  Key key = Key::Unknown;
+  std::string text;  // UTF-8
+  int cursor = 0;    // composition cursor, in code points
+};
+
+// Mouse, keyboard, text and touches. The app (or a test) pushes events; the engine handles them
+// at the start of the next Step, so every event is seen in the frame it is processed in.
+class Input {
+ public:
+  static constexpr int kMouse = 0;            // touches use ids 1 and up
+  static constexpr size_t kMaxQueued = 4096;  // a flood of events drops the excess, never grows
+
+  void Push(InputEvent event);
+  void PushPointerDown(int id, float x, float y);
+  void PushPointerUp(int id, float x, float y);
+  void PushPointerMove(int id, float x, float y);
+  void PushKeyDown(Key key);
+  void PushKeyUp(Key key);
+  // Down and up in the same frame, as a quick tap of the key.
+  void PushKeyPress(Key key);
+  void PushText(std::string utf8);
+  void PushComposition(std::string utf8, int cursor = 0);
+  size_t QueuedCount() const { return queue_.size(); }
+
+  // State in the current frame.
+  bool IsKeyHeld(Key key) const { return held_[Index(key)]; }
+  bool WasKeyPressed(Key key) const { return pressed_[Index(key)]; }
+  bool WasKeyReleased(Key key) const { return released_[Index(key)]; }
+  bool IsPointerDown(int id) const;
+  std::optional<Vec2> PointerPosition(int id) const;
+  std::vector<int> DownPointers() const;
+  // Text typed this frame, committed by the IME.
+  const std::string& TypedText() const { return typed_; }
+  // True while a text field is selected; the app turns on the platform's text input then.
+  bool WantsTextInput() const { return wantsTextInput_; }
+
+ private:
+  friend class Engine;
+  struct PointerState {
+    Vec2 position;
+    bool down = false;
+  };
+  static size_t Index(Key key) { return static_cast<size_t>(key); }
+  std::vector<InputEvent> TakeQueue();
+  void BeginFrame();
+  void Apply(const InputEvent& event);
+
+  std::vector<InputEvent> queue_;
+  std::array<bool, static_cast<size_t>(Key::Count)> held_{}, pressed_{}, released_{};
+  std::map<int, PointerState> pointers_;
+  std::string typed_;
+  bool wantsTextInput_ = false;
+};
+
+}  // namespace doodle::engine
