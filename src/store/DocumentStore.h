@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Clock.h"
+#include "engine/Result.h"
+#include "platform/Json.h"
+#include "platform/PreferenceStore.h"
+
+namespace doodle::store {
+
+// Whole JSON documents under preference keys. Damaged text is never thrown away: a copy goes to
+// <data folder>/corrupt/<key>-<yyyyMMddTHHmmss>.json before the key is repaired, so the game starts
+// and the player's data can still be recovered by hand.
+class DocumentStore {
+ public:
+  DocumentStore(platform::PreferenceStore& store, const engine::Clock& clock, std::filesystem::path dataFolder);
+
+  struct Stored {
+    std::string text;
+    platform::JsonDocument document;
+  };
+  // nullopt when the key is absent, or when its text was not JSON (then kept aside and removed).
+  // Fails when the store cannot be read, or when bad text could not be kept aside.
+  Result<std::optional<Stored>> Read(std::string_view key);
+  Status Write(std::string_view key, std::string_view text);
+
+  // Copies `text` under corrupt/, then stores `repaired` under the key, or removes the key when
+  // repaired is null. The key is left untouched when the copy fails.
+  Status KeepAside(std::string_view key, std::string_view text, std::string_view reason, const std::string* repaired);
+
+  static constexpr const char* kCorruptFolder = "corrupt";
+
+ private:
+  Result<std::filesystem::path> WriteCopy(std::string_view key, std::string_view text);
+
+  platform::PreferenceStore& store_;
+  const engine::Clock& clock_;
+  std::filesystem::path dataFolder_;
+};
+
+}  // namespace doodle::store

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Charactor.h"
+#include "engine/Clock.h"
+#include "engine/Result.h"
+#include "platform/PreferenceStore.h"
+#include "store/CharaReleased.h"
+#include "store/Rate.h"
+
+namespace doodle::store {
+
+// Removes a challenger's copy from the online store; the online store installs it.
+using RemoteCharactorRemover = std::function<void(const core::CharactorPtr& charactor)>;
+
+// The player's own characters, ratings, challengers and revealed values. Nothing is cached: every
+// read parses the stored document again and every write replaces it whole. Main thread only.
+class Repository {
+ public:
+  static constexpr const char* KEY_CHARACTOR = "charactor";
+  static constexpr const char* KEY_RATE = "rate";
+  static constexpr const char* KEY_CHARACTOR_ISONLIECHALLANGER = "challanger";
+  static constexpr const char* KEY_CHARARELEASED = "charareleased";
+  static constexpr const char* KEY_USERINFO = "userinfo";
+  static constexpr int32_t DefaultRate = 1500;
+
+  struct Services {
+    std::shared_ptr<platform::PreferenceStore> store;
+    std::shared_ptr<const engine::Clock> clock;
+    // Damaged documents are copied under its corrupt/ folder before they are repaired.
+    std::filesystem::path dataFolder;
+    RemoteCharactorRemover removeCharactorToRemote;
+  };
+
+  // Installed once at start-up; installing again (tests) also forgets the loaded profile.
+  static void Install(Services services);
+  static void Uninstall();
+  // The online store hooks itself in after the local store is installed.
+  static void SetRemoteCharactorRemover(RemoteCharactorRemover remover);
+  // Fails with a clear message when nothing is installed.
+  static Result<std::shared_ptr<const Services>> Installed();
+
+  static Result<std::vector<core::CharactorPtr>> GetCharactors();
+  // nullptr when no stored character has that id.
+  static Result<core::CharactorPtr> GetCharactor(std::string_view id);
+  static Result<std::vector<core::CharactorPtr>> GetCharactorsSortedRate();
+  static Status MergeCharactor(const core::CharactorPtr& charactor);
+  static Status RemoveCharactor(const core::CharactorPtr& charactor);
+
+  static Result<std::vector<Rate>> GetRates();
+  static Result<int32_t> GetRate(std::string_view id);
+  static Status MergeRate(const Rate& rate);
+  // A Rate stamped with the installed clock.
+  static Result<Rate> NewRate(std::string id, int32_t rate);
+
+  static Result<std::vector<std::string>> GetChallangerIds();
+  static Status MergeChallangers(std::vector<std::string> challangerIds);
+  static Status AddChallanger(std::string_view id);
+
+  static Result<CharaReleased> GetCharaReleased();
+  static Status MergeCharaReleased(const CharaReleased& chararelased);
+};
+
+}  // namespace doodle::store

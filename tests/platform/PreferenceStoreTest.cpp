@@ -1,0 +1,104 @@
+#include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/MemoryPreferenceStore.h"
+#include "platform/SqlitePreferenceStore.h"
+
+namespace doodle::platform {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::filesystem::path FreshFolder(const char* name) {
+  auto folder = std::filesystem::temp_directory_path() / ("doodle-prefs-" + std::to_string(::getpid()) + "-" + name);
+  std::filesystem::remove_all(folder);
+  return folder;
+}
+
+// Both stores keep the same contract.
+class PreferenceStoreContractTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    folder_ = FreshFolder(GetParam() ? "contract-sqlite" : "contract-memory");
+    if (GetParam()) {
+      auto opened = SqlitePreferenceStore::Open(folder_);
+      ASSERT_TRUE(opened.ok()) << opened.message();
+      store_ = std::move(*opened);
+    } else {
+      store_ = std::make_unique<MemoryPreferenceStore>();
+    }
+  }
+  void TearDown() override {
+    store_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+  std::unique_ptr<PreferenceStore> store_;
+};
+
+TEST_P(PreferenceStoreContractTest, SetGetReplaceRemoveAndList) {
+  EXPECT_FALSE(store_->Get("charactor")->has_value());
+  ASSERT_TRUE(store_->Set("rate", "{\"rates\":[]}").ok());
+  ASSERT_TRUE(store_->Set("charactor", "first").ok());
+  ASSERT_TRUE(store_->Set("charactor", "").ok());  // empty text is a value, not absence
+  const std::string unicode = "{\"name\":\"👄OTOKO男\",\"nul\":\"a\\u0000b\"}";
+  ASSERT_TRUE(store_->Set("userinfo", unicode).ok());
+
+  EXPECT_EQ(**store_->Get("charactor"), "");
+  EXPECT_EQ(**store_->Get("userinfo"), unicode);
+  EXPECT_THAT(*store_->Keys(), ElementsAre("charactor", "rate", "userinfo"));
+  ASSERT_TRUE(store_->Remove("rate").ok());
+  ASSERT_TRUE(store_->Remove("never-there").ok());
+  EXPECT_FALSE(store_->Get("rate")->has_value());
+  EXPECT_THAT(*store_->Keys(), ElementsAre("charactor", "userinfo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreContractTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Sqlite" : "Memory"; });
+
+TEST(SqlitePreferenceStoreTest, KeepsValuesAcrossReopeningInWalMode) {
+  const auto folder = FreshFolder("reopen") / "nested" / "data";
+  {
+    auto store = SqlitePreferenceStore::Open(folder);
+    ASSERT_TRUE(store.ok()) << store.message();
+    ASSERT_TRUE((*store)->Set("charactor", "kept").ok());
+    EXPECT_TRUE(std::filesystem::exists(folder / "prefs.sqlite3-wal"));
+  }
+  auto store = SqlitePreferenceStore::Open(folder);
+  ASSERT_TRUE(store.ok()) << store.message();
+  EXPECT_EQ(**(*store)->Get("charactor"), "kept");
+  std::filesystem::remove_all(folder.parent_path().parent_path());
+}
+
+TEST(SqlitePreferenceStoreTest, ASecondOpenOfTheSameFolderIsRefusedByName) {
+  const auto folder = FreshFolder("locked");
+  auto first = SqlitePreferenceStore::Open(folder);
+  ASSERT_TRUE(first.ok()) << first.message();
+  auto second = SqlitePreferenceStore::Open(folder);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.message(), "another Doodle Brawl is using " + folder.string());
+  first->reset();
+  EXPECT_TRUE(SqlitePreferenceStore::Open(folder).ok());
+  std::filesystem::remove_all(folder);
+}
+
+TEST(SqlitePreferenceStoreTest, AFileThatIsNotADatabaseIsReportedAndLeftAlone) {
+  const auto folder = FreshFolder("garbage");
+  std::filesystem::create_directories(folder);
+  const std::string garbage(4096, 'x');
+  std::ofstream(folder / "prefs.sqlite3", std::ios::binary) << garbage;
+
+  auto store = SqlitePreferenceStore::Open(folder);
+  ASSERT_FALSE(store.ok());
+  EXPECT_THAT(store.message(), HasSubstr("prefs.sqlite3"));
+  EXPECT_EQ(std::filesystem::file_size(folder / "prefs.sqlite3"), garbage.size());
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace doodle::platform

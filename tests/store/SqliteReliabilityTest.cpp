@@ -1,0 +1,136 @@
+// The game's own store on disk, driven by real processes: killed writers and a second instance.
+#include <gmock/gmock.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "platform/Json.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "store/StoreFixture.h"
+
+namespace doodle::store {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::MakeCharactor;
+
+class SqliteReliabilityTest : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    Repository::Uninstall();
+    store_.reset();
+    StoreTest::TearDown();
+  }
+};
+
+// The child: merge characters forever, reporting each id only after MergeCharactor returned.
+[[noreturn]] void MergeUntilKilled(const std::filesystem::path& folder, int writeFd, int round) {
+  engine::Log::SetEnabled(false);
+  auto store = platform::SqlitePreferenceStore::Open(folder);
+  if (!store) _exit(2);
+  auto clock = std::make_shared<engine::TestClock>();
+  Repository::Install({std::move(*store), clock, folder, nullptr});
+  for (int i = 0; i < 100000; ++i) {
+    // Every third merge replaces an earlier character of this round instead of adding one.
+    const int n = i % 3 == 2 ? i / 2 : i;
+    const std::string id = "r" + std::to_string(round) + "-" + std::to_string(n);
+    if (!Repository::MergeCharactor(MakeCharactor(id))) _exit(3);
+    const std::string line = id + "\n";
+    if (::write(writeFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+  }
+  _exit(0);
+}
+
+std::set<std::string> ReadLines(int fd) {
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  std::set<std::string> lines;
+  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.insert(text.substr(start, end - start));  // a torn last line (no newline) was never reported
+  return lines;
+}
+
+TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReportedSaved) {
+  std::mt19937 random(20240131);
+  std::set<std::string> reported;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  int rounds = 0;
+  for (; rounds < 40 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(fds[0]);
+      MergeUntilKilled(folder_, fds[1], rounds);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 60)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
+    auto lines = ReadLines(fds[0]);
+    ::close(fds[0]);
+    reported.insert(lines.begin(), lines.end());
+
+    auto store = platform::SqlitePreferenceStore::Open(folder_);
+    ASSERT_TRUE(store.ok()) << store.message();
+    auto keys = (*store)->Keys();
+    ASSERT_TRUE(keys.ok());
+    for (const auto& key : *keys) {
+      auto text = (*store)->Get(key);
+      ASSERT_TRUE(text.ok() && *text);
+      EXPECT_TRUE(platform::JsonDocument::Parse(**text).ok()) << key << " is torn after round " << rounds;
+    }
+    Install(std::move(*store));
+    auto stored = Repository::GetCharactors();
+    ASSERT_TRUE(stored.ok()) << stored.message();
+    std::set<std::string> ids;
+    for (const auto& c : *stored) ids.insert(c->id);
+    for (const auto& id : reported) ASSERT_TRUE(ids.count(id)) << id << " was reported saved but is missing";
+    auto rates = Repository::GetRates();
+    ASSERT_TRUE(rates.ok());
+    EXPECT_GE(rates->size(), reported.size());
+    Repository::Uninstall();
+    store_.reset();
+  }
+  RecordProperty("rounds", rounds);
+  RecordProperty("reported", static_cast<int>(reported.size()));
+  EXPECT_TRUE(CorruptCopies().empty());
+  EXPECT_GE(rounds, 5);
+  EXPECT_GT(reported.size(), 0u);
+}
+
+TEST_F(SqliteReliabilityTest, ASecondGameProcessIsTurnedAwayClearly) {
+  auto first = platform::SqlitePreferenceStore::Open(folder_);
+  ASSERT_TRUE(first.ok()) << first.message();
+  ASSERT_TRUE((*first)->Set("charactor", "{\"charactors\":[]}").ok());
+
+  auto tryOpenInChild = [&]() -> int {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      auto second = platform::SqlitePreferenceStore::Open(folder_);
+      if (second) _exit(0);
+      _exit(second.message() == "another Doodle Brawl is using " + folder_.string() ? 10 : 11);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(tryOpenInChild(), 10);
+  EXPECT_EQ(**(*first)->Get("charactor"), "{\"charactors\":[]}");
+
+  first->reset();
+  EXPECT_EQ(tryOpenInChild(), 0);  // free again once the first one closed
+}
+
+}  // namespace
+}  // namespace doodle::store
