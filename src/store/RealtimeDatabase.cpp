@@ -1,0 +1,59 @@
+#include "store/RealtimeDatabase.h"
+
+namespace doodle::store {
+
+bool DatabasePath::IsValidSegment(std::string_view segment) {
+  if (segment.empty() || segment.size() > kMaxSegmentLength) return false;
+  for (char c : segment) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+static Error BadSegment(std::string_view segment) {
+  std::string shown(segment.substr(0, 80));
+  return Error{"path segment \"" + shown + "\" is not 1–64 letters, digits, '-' or '_'"};
+}
+
+Result<DatabasePath> DatabasePath::Parse(std::string_view text) {
+  DatabasePath path;
+  size_t start = 0;
+  while (true) {
+    size_t slash = text.find('/', start);
+    std::string_view segment = text.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    if (!IsValidSegment(segment)) return BadSegment(segment);
+    path.segments_.emplace_back(segment);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return path;
+}
+
+Result<DatabasePath> DatabasePath::Of(std::initializer_list<std::string_view> segments) {
+  if (segments.size() == 0) return Error{"a path needs at least one segment"};
+  DatabasePath path;
+  for (std::string_view segment : segments) {
+    if (!IsValidSegment(segment)) return BadSegment(segment);
+    path.segments_.emplace_back(segment);
+  }
+  return path;
+}
+
+Result<DatabasePath> DatabasePath::Child(std::string_view segment) const {
+  if (!IsValidSegment(segment)) return BadSegment(segment);
+  DatabasePath path = *this;
+  path.segments_.emplace_back(segment);
+  return path;
+}
+
+std::string DatabasePath::ToString() const {
+  std::string text;
+  for (const std::string& segment : segments_) {
+    if (!text.empty()) text += '/';
+    text += segment;
+  }
+  return text;
+}
+
+}  // namespace doodle::store

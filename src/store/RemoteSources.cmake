@@ -1,0 +1,17 @@
+# The online character store: the tree interface, its backends and the remote half of the repository.
+doodle_add_library(doodle_store_realtime
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealtimeDatabase.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteTreeLayout.cpp
+  DEPS doodle_platform)
+
+doodle_add_library(doodle_store_sqlite
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sqlite/SqliteConnection.cpp ${CMAKE_CURRENT_LIST_DIR}/sqlite/SqliteRealtimeDatabase.cpp
+  DEPS doodle_store_realtime
+  PRIVATE_DEPS PkgConfig::SQLITE3)
+
+doodle_add_library(doodle_store_redis
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/redis/RedisConnection.cpp ${CMAKE_CURRENT_LIST_DIR}/redis/RedisRealtimeDatabase.cpp
+  DEPS doodle_store_realtime
+  PRIVATE_DEPS PkgConfig::HIREDIS)
+
+# The remote half of the repository and its helpers build into doodle_store itself.
+target_link_libraries(doodle_store PUBLIC doodle_store_sqlite doodle_store_redis)

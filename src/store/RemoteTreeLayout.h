@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Result.h"
+#include "store/RealtimeDatabase.h"
+
+namespace doodle::store {
+
+// Where a path lands in the online tree. The tree holds record collections ("charactors",
+// "reported-charactors", "rates": collection/{id} → JSON object) and counter collections
+// ("user-ratings"/{id}/"likeCount", "report"/{id}/"reportCount" → integer). Backends store these
+// shapes in their own structures; anything else is refused.
+struct TreeNode {
+  enum class Kind { Collection, Record, RecordMember, CounterOwner, Counter };
+  Kind kind = Kind::Collection;
+  std::string collection;
+  std::string id;
+  std::string member;  // RecordMember: the member read; CounterOwner and Counter: the counter's name
+  bool isCounterCollection = false;
+  bool ordersByRate = false;  // only "rates" keeps its "rate" child indexed
+};
+
+class RemoteTreeLayout {
+ public:
+  static constexpr std::string_view kCharactors = "charactors";
+  static constexpr std::string_view kRates = "rates";
+  static constexpr std::string_view kReportedCharactors = "reported-charactors";
+  static constexpr std::string_view kUserRatings = "user-ratings";
+  static constexpr std::string_view kReport = "report";
+  static constexpr std::string_view kLikeCount = "likeCount";
+  static constexpr std::string_view kReportCount = "reportCount";
+  static constexpr std::string_view kRateChild = "rate";
+  // Records from other players are capped well above a 256 × 256 picture in Base64.
+  static constexpr size_t kMaxRecordBytes = 512 * 1024;
+
+  static Result<TreeNode> Classify(const DatabasePath& path);
+
+  // A record write: an object under the size cap; for "rates" its "rate" must be a 32-bit integer,
+  // which is returned for the backend's index.
+  static Result<std::optional<int32_t>> CheckRecord(const TreeNode& node, std::string_view json);
+  static Result<int64_t> ParseCounter(std::string_view json);
+  // The raw JSON of one member of a stored record, nullopt when it has none.
+  static Result<std::optional<std::string>> MemberOf(std::string_view recordJson, std::string_view member);
+  static std::string CounterOwnerJson(std::string_view counterName, int64_t value);
+  // {"likeCount": n} written at "user-ratings"/{id}: the counter's new value, nullopt to remove it.
+  static Result<std::optional<int64_t>> ParseCounterOwner(const TreeNode& node, std::string_view json);
+
+  // Queries run on record collections; ordering by a child only on the indexed "rate" of "rates".
+  static Status CheckQuery(const TreeNode& collection, const DatabaseQuery& query);
+  // Integer bounds of a rate query (inclusive); empty when nothing can match.
+  struct RateBounds {
+    int64_t low;
+    int64_t high;
+  };
+  static std::optional<RateBounds> RateBoundsOf(const DatabaseQuery& query);
+  // "null" removes, as a write of nothing.
+  static bool IsNullJson(std::string_view json);
+};
+
+}  // namespace doodle::store

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Result.h"
+
+struct redisContext;
+
+namespace doodle::store::redis {
+
+struct RedisOptions {
+  std::string host;
+  int port = 6379;
+  std::string user;  // ACL user; empty uses the default user
+  std::string password;
+  int database = 0;
+  int connectTimeoutMs = 2000;
+  int commandTimeoutMs = 2000;
+  std::string keyPrefix = "doodle:";
+  int maxBackoffMs = 5000;
+};
+
+// One reply, copied out of hiredis so the reply object is freed at once.
+struct RedisReply {
+  enum class Type { Nil, String, Integer, Array, Status, Error, Other };
+  Type type = Type::Nil;
+  std::string text;
+  long long integer = 0;
+  std::vector<RedisReply> elements;
+};
+
+// A blocking connection used by one thread. A transport failure marks it broken; an error reply
+// from the server is a failed command on a healthy connection.
+class RedisConnection {
+ public:
+  explicit RedisConnection(RedisOptions options) : options_(std::move(options)) {}
+  ~RedisConnection();
+  RedisConnection(const RedisConnection&) = delete;
+  RedisConnection& operator=(const RedisConnection&) = delete;
+
+  Status Connect();
+  void Disconnect();
+  bool Connected() const { return context_ != nullptr && !broken_; }
+  bool Broken() const { return broken_; }
+  std::string Name() const;
+
+  Result<RedisReply> Command(const std::vector<std::string>& args);
+  // Sends every command, then reads every reply: one round trip for the lot.
+  Result<std::vector<RedisReply>> Pipeline(const std::vector<std::vector<std::string>>& commands);
+
+ private:
+  Error TransportError(const char* what);
+
+  RedisOptions options_;
+  redisContext* context_ = nullptr;
+  bool broken_ = false;
+};
+
+}  // namespace doodle::store::redis

@@ -1,0 +1,45 @@
+#include "store/online/OnlineBackends.h"
+
+#include <cstdlib>
+
+#include "platform/Guid.h"
+#include "store/redis/RedisRealtimeDatabase.h"
+#include "store/sqlite/SqliteRealtimeDatabase.h"
+
+namespace doodle::store::testing {
+
+TestBackend::~TestBackend() {
+  database.reset();
+  if (!folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+}
+
+std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
+  auto owned = std::make_unique<TestBackend>();
+  TestBackend& backend = *owned;
+  if (name == "sqlite") {
+    backend.folder = std::filesystem::temp_directory_path() / ("doodle-online-" + platform::NewGuid());
+    std::filesystem::create_directories(backend.folder);
+    auto db = sqlite::SqliteRealtimeDatabase::Open({backend.folder / "online.sqlite3", 3});
+    if (!db) throw std::runtime_error(db.message());
+    backend.database = std::move(*db);
+    return owned;
+  }
+  const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
+  if (!port || !*port) {
+    backend.skipReason = "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis for the redis cases";
+    return owned;
+  }
+  redis::RedisOptions options;
+  options.host = "127.0.0.1";
+  options.port = std::atoi(port);
+  options.keyPrefix = "test:" + platform::NewGuid() + ":";
+  auto db = redis::RedisRealtimeDatabase::Open(options);
+  if (!db) throw std::runtime_error(db.message());
+  backend.database = std::move(*db);
+  return owned;
+}
+
+}  // namespace doodle::store::testing

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "store/RealtimeDatabase.h"
+
+namespace doodle::store::testing {
+
+// A fresh, empty store of the named backend ("sqlite" in a temp folder, "redis" under a key prefix
+// of its own on the server named by DOODLE_TEST_REDIS_PORT). nullptr with a reason when unavailable.
+struct TestBackend {
+  std::unique_ptr<RealtimeDatabase> database;
+  std::filesystem::path folder;
+  std::string skipReason;
+  ~TestBackend();
+};
+std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name);
+
+inline DatabasePath P(std::string_view text) { return *DatabasePath::Parse(text); }
+
+// Runs one asynchronous call and waits for its single completion; records where it ran.
+template <class T>
+struct Awaited {
+  T value;
+  std::thread::id thread;
+};
+
+template <class T, class Start>
+Awaited<T> Await(Start start) {
+  auto promise = std::make_shared<std::promise<Awaited<T>>>();
+  auto future = promise->get_future();
+  start([promise](T value) { promise->set_value({std::move(value), std::this_thread::get_id()}); });
+  if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) throw std::runtime_error("no completion");
+  return future.get();
+}
+
+}  // namespace doodle::store::testing
