@@ -39,6 +39,7 @@ class InputField : public Behaviour {
   bool ReceivesPointer() const override { return true; }
   bool Selectable() const override { return interactable; }
   bool WantsTextInput() const override { return focused_; }
+  void OnPointerDown(const PointerEvent& event) override;
   void OnSelect() override;
   void OnDeselect() override;
   void OnTextInput(std::string_view utf8) override;
