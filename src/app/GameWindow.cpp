@@ -1,0 +1,91 @@
+#include "app/GameWindow.h"
+
+#include <fstream>
+#include <memory>
+
+#include "engine/Log.h"
+#include "platform/Png.h"
+
+namespace doodle::app {
+
+Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, bool vsync) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  std::unique_ptr<GameWindow> window(new GameWindow);
+  const WindowSize size = options.windowed.value_or(WindowSize{});
+  window->window_ = SDL_CreateWindow("Doodle Brawl", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                     size.height, SDL_WINDOW_RESIZABLE);
+  if (!window->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
+  SDL_SetWindowMinimumSize(window->window_, 320, 180);
+  if (!options.softwareRenderer) {
+    Uint32 flags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    window->renderer_ = SDL_CreateRenderer(window->window_, -1, flags);
+    if (!window->renderer_)
+      engine::Log::Message(std::string("No GPU renderer (") + SDL_GetError() + "), drawing in software.");
+  }
+  if (!window->renderer_) {
+    window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
+    window->software_ = true;
+  }
+  if (!window->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
+  window->canvas_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                      Viewport::kLogicalWidth, Viewport::kLogicalHeight);
+  if (!window->canvas_) return Error{std::string("cannot create the 1280 × 720 canvas: ") + SDL_GetError()};
+  SDL_SetTextureScaleMode(window->canvas_, SDL_ScaleModeNearest);
+  window->Resized();
+  return window;
+}
+
+GameWindow::~GameWindow() {
+  if (canvas_) SDL_DestroyTexture(canvas_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+void GameWindow::Resized() {
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
+  viewport_ = Viewport(outputWidth, outputHeight);
+}
+
+void GameWindow::ToggleFullscreen() {
+  const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  Resized();
+}
+
+void GameWindow::BeginCanvas() { SDL_SetRenderTarget(renderer_, canvas_); }
+
+Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
+  SDL_SetRenderTarget(renderer_, canvas_);
+  engine::Picture picture(Viewport::kLogicalWidth, Viewport::kLogicalHeight);
+  std::vector<uint8_t> rows(static_cast<size_t>(Viewport::kLogicalWidth) * Viewport::kLogicalHeight * 4);
+  const int pitch = Viewport::kLogicalWidth * 4;
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rows.data(), pitch) != 0)
+    return Error{"screenshot " + file.string() + ": cannot read the canvas: " + SDL_GetError()};
+  // Screen rows run top down, picture rows bottom up.
+  for (int y = 0; y < Viewport::kLogicalHeight; ++y) {
+    const uint8_t* row = &rows[static_cast<size_t>(Viewport::kLogicalHeight - 1 - y) * pitch];
+    for (int x = 0; x < Viewport::kLogicalWidth; ++x)
+      picture.Set(x, y, {row[4 * x], row[4 * x + 1], row[4 * x + 2], 255});
+  }
+  const std::vector<uint8_t> png = platform::EncodePng(picture);
+  std::error_code error;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  out.close();
+  if (!out) return Error{"screenshot " + file.string() + ": cannot write the file"};
+  return {};
+}
+
+void GameWindow::Present() {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target{viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height()};
+  SDL_RenderCopy(renderer_, canvas_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+}  // namespace doodle::app

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/AppOptions.h"
+#include "app/Viewport.h"
+#include "engine/Result.h"
+
+namespace doodle::app {
+
+// The SDL window, its renderer and the 1280 × 720 canvas texture everything is drawn into. The canvas
+// is shown letterboxed with nearest-neighbour scaling, and screenshots read it at its own size.
+class GameWindow {
+ public:
+  static Result<std::unique_ptr<GameWindow>> Open(const AppOptions& options, bool vsync);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  SDL_Renderer* renderer() const { return renderer_; }
+  const Viewport& viewport() const { return viewport_; }
+  SDL_Window* window() const { return window_; }
+  int windowWidth() const { return windowWidth_; }
+  int windowHeight() const { return windowHeight_; }
+  bool software() const { return software_; }
+
+  // Recomputes the letterbox after a resize.
+  void Resized();
+  void ToggleFullscreen();
+  void BeginCanvas();
+  // Writes what the canvas holds now as a PNG.
+  Status SaveScreenshot(const std::filesystem::path& file);
+  void Present();
+
+ private:
+  GameWindow() = default;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  Viewport viewport_;
+  int windowWidth_ = 0, windowHeight_ = 0;
+  bool software_ = false;
+};
+
+}  // namespace doodle::app

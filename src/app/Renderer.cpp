@@ -1,0 +1,342 @@
+#include "app/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/RenderableText.h"
+#include "engine/Palette.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ColorPicker.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+namespace doodle::app {
+
+using engine::Color;
+using engine::Rect;
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+
+namespace {
+
+constexpr float kU = Renderer::kUiPixel;
+
+SDL_Color ToSdl(Color c, float alpha) {
+  auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a * alpha)};
+}
+
+SDL_FRect ToSdl(Rect r) { return {r.x, r.y, r.width, r.height}; }
+
+Color Darker(Color c) {
+  if (c == palette::Paper) return palette::PaperShade;
+  return {c.r * 0.78f, c.g * 0.78f, c.b * 0.78f, c.a};
+}
+
+Rect Inset(Rect r, float by) {
+  return {r.x + by, r.y + by, std::max(0.0f, r.width - 2 * by), std::max(0.0f, r.height - 2 * by)};
+}
+
+int TtfAlign(ui::TextAlign align) {
+  switch (align) {
+    case ui::TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
+    case ui::TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
+    default: return TTF_WRAPPED_ALIGN_CENTER;
+  }
+}
+
+// The first `count` code points of UTF-8 text.
+std::string Utf8Prefix(const std::string& text, int count) {
+  size_t i = 0;
+  for (int n = 0; n < count && i < text.size(); ++n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+  }
+  return text.substr(0, i);
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, const std::filesystem::path& fontFile)
+    : renderer_(renderer), text_(renderer, fontFile), pictures_(renderer) {
+  hueBar_ = engine::Picture(1, 96);
+  for (int y = 0; y < 96; ++y) {
+    // Hue runs from the top (0) to the bottom (1); picture rows count from the bottom.
+    Color c = ui::ColorPicker::FromHsv(1.0f - (y + 0.5f) / 96, 1, 1);
+    hueBar_.Set(
+        0, y, {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255), 255});
+  }
+  hueBar_.pointFilter = false;
+  saturationSquare_ = engine::Picture(32, 32);
+  saturationSquare_.pointFilter = false;
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::Draw(const engine::Engine& engine) {
+  time_ = engine.time().unscaledTime;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  const SDL_Color clear = ToSdl(palette::Night, 1);
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+  SDL_RenderClear(renderer_);
+  overlays_.clear();
+  for (engine::Scene* scene : engine.scenes().ScenesInDrawOrder()) DrawNode(scene->root(), 1);
+  for (auto& overlay : overlays_) overlay();
+  text_.EndFrame();
+  pictures_.EndFrame();
+}
+
+void Renderer::DrawNode(const engine::Node& node, float parentAlpha) {
+  if (!node.activeSelf() || node.IsDestroyPending()) return;
+  const float alpha = parentAlpha * node.alpha;
+  if (alpha <= 0) return;
+  const Rect rect = node.WorldRect();
+  for (const auto& behaviour : node.behaviours()) {
+    if (!behaviour->enabled()) continue;
+    const engine::Behaviour* b = behaviour.get();
+    if (auto* panel = dynamic_cast<const ui::Panel*>(b))
+      DrawPanel(*panel, rect, alpha);
+    else if (auto* image = dynamic_cast<const ui::Image*>(b))
+      DrawImage(*image, alpha);
+    else if (auto* text = dynamic_cast<const ui::Text*>(b))
+      DrawText(*text, rect, alpha);
+    else if (auto* button = dynamic_cast<const ui::Button*>(b))
+      DrawButton(*button, rect, alpha);
+    else if (auto* slider = dynamic_cast<const ui::Slider*>(b))
+      DrawSlider(*slider, rect, alpha);
+    else if (auto* field = dynamic_cast<const ui::InputField*>(b))
+      DrawInputField(*field, rect, alpha);
+    else if (auto* dropdown = dynamic_cast<const ui::Dropdown*>(b))
+      DrawDropdown(*dropdown, rect, alpha);
+    else if (auto* picker = dynamic_cast<const ui::ColorPicker*>(b))
+      DrawColorPicker(*picker, rect, alpha);
+  }
+  for (const auto& child : node.children()) DrawNode(*child, alpha);
+}
+
+void Renderer::Fill(Rect rect, Color color, float alpha) {
+  if (rect.width <= 0 || rect.height <= 0) return;
+  const SDL_Color c = ToSdl(color, alpha);
+  if (c.a == 0) return;
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect r = ToSdl(rect);
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+void Renderer::Outline(Rect r, Color color, float alpha, float t) {
+  t = std::min({t, r.width / 2, r.height / 2});
+  Fill({r.x, r.y, r.width, t}, color, alpha);
+  Fill({r.x, r.Bottom() - t, r.width, t}, color, alpha);
+  Fill({r.x, r.y + t, t, r.height - 2 * t}, color, alpha);
+  Fill({r.Right() - t, r.y + t, t, r.height - 2 * t}, color, alpha);
+}
+
+// Paper fill, one-UI-pixel ink outline and a darker bottom edge: the look of every panel.
+void Renderer::Box(Rect rect, Color fill, Color outline, float alpha, bool shadedBottom) {
+  Fill(rect, fill, alpha);
+  if (shadedBottom && rect.height > 3 * kU)
+    Fill({rect.x + kU, rect.Bottom() - 2 * kU, rect.width - 2 * kU, kU}, Darker(fill), alpha);
+  Outline(rect, outline, alpha);
+}
+
+void Renderer::DrawPanel(const ui::Panel& panel, Rect rect, float alpha) {
+  Fill(rect, panel.fill, alpha);
+  if (panel.shadedBottom && rect.height > 3 * kU) {
+    const float inset = panel.outlined ? kU : 0;
+    Fill({rect.x + inset, rect.Bottom() - inset - kU, rect.width - 2 * inset, kU}, Darker(panel.fill), alpha);
+  }
+  if (panel.outlined) Outline(rect, panel.outline, alpha);
+}
+
+void Renderer::DrawImage(const ui::Image& image, float alpha) {
+  const Rect rect = image.DrawRect();
+  if (!image.picture || image.picture->empty()) {
+    Fill(rect, image.color, alpha);
+    return;
+  }
+  SDL_Texture* texture = pictures_.Get(*image.picture);
+  if (!texture) return;
+  const SDL_Color tint = ToSdl(image.color, alpha);
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+  const SDL_FRect target = ToSdl(rect);
+  const engine::Node& node = image.node();
+  const float rotation = node.WorldRotation();
+  const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  if (rotation == 0 && !image.flipX) {
+    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+    return;
+  }
+  const Rect nodeRect = node.WorldRect();
+  const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
+                          nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
+  SDL_RenderCopyExF(renderer_, texture, nullptr, &target, rotation, &centre, flip);
+}
+
+void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
+  if (!texture.texture) return;
+  SDL_SetTextureAlphaMod(texture.texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
+  // Whole canvas pixels keep the pixel font sharp.
+  const SDL_FRect target{std::round(x), std::round(y), static_cast<float>(texture.width),
+                         static_cast<float>(texture.height)};
+  SDL_RenderCopyF(renderer_, texture.texture, nullptr, &target);
+}
+
+Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
+  if (label.text.empty()) return {rect.x, rect.y, 0, 0};
+  const int wrapWidth = label.wrap ? std::max(1, static_cast<int>(rect.width)) : 0;
+  const int align = TtfAlign(label.align);
+  int size = SnapFontSize(static_cast<float>(label.size));
+  SDL_Color color = ToSdl(label.color, 1);
+  SDL_Point measured{};
+  for (;; size -= 16) {
+    measured = text_.hasFont() ? SDL_Point{text_.Get(label.text, size, color, wrapWidth, align).width,
+                                           text_.Get(label.text, size, color, wrapWidth, align).height}
+                               : text_.Measure(label.text, size, wrapWidth, align);
+    const bool fits = measured.y <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
+    if (fits || !label.shrinkToFit || size <= 16) break;
+  }
+  float x = rect.x;
+  if (label.align == ui::TextAlign::Center) x = rect.x + (rect.width - measured.x) / 2;
+  if (label.align == ui::TextAlign::Right) x = rect.Right() - measured.x;
+  const float y = rect.y + (rect.height - measured.y) / 2;
+  if (!text_.hasFont()) {
+    // Without the font: a hollow box for each character cell keeps the layout readable as layout.
+    float cx = x;
+    for (unsigned char c : label.text) {
+      if ((c & 0xC0) == 0x80) continue;
+      const float w = c < 0x80 ? size / 2.0f : static_cast<float>(size);
+      if (c != ' ') Outline({cx + 2, y + 2, w - 4, size - 4.0f}, label.color, alpha, 2);
+      cx += w;
+    }
+    return {x, y, static_cast<float>(measured.x), static_cast<float>(measured.y)};
+  }
+  if (label.shadow) {
+    const float offset = size >= 32 ? kU : kU / 2;
+    DrawTextTexture(text_.Get(label.text, size, ToSdl(palette::Ink, 1), wrapWidth, align), x + offset, y + offset,
+                    alpha * label.color.a);
+  }
+  DrawTextTexture(text_.Get(label.text, size, color, wrapWidth, align), x, y, alpha * label.color.a);
+  return {x, y, static_cast<float>(measured.x), static_cast<float>(measured.y)};
+}
+
+void Renderer::DrawText(const ui::Text& text, Rect rect, float alpha) {
+  DrawLabel({RenderableText(text.DisplayText()), text.fontSize, text.color, text.align, text.wrap, text.shrinkToFit,
+             text.shadow},
+            rect, alpha);
+}
+
+void Renderer::DrawButton(const ui::Button& button, Rect rect, float alpha) {
+  const Color fill = button.interactable ? button.fill : button.disabledFill;
+  if (button.IsPressedVisual()) {
+    // Squashed: the top comes down one UI pixel and the shaded edge disappears, as if pushed in.
+    const Rect pressed{rect.x - kU / 2, rect.y + kU, rect.width + kU, rect.height - kU};
+    Box(pressed, fill, palette::Ink, alpha, false);
+    DrawLabel({RenderableText(button.DisplayLabel()), button.fontSize, button.textColor}, Inset(pressed, 2 * kU),
+              alpha);
+    return;
+  }
+  Box(rect, fill, palette::Ink, alpha, true);
+  Rect inner = Inset(rect, 2 * kU);
+  inner.height -= kU;  // above the shaded edge
+  DrawLabel({RenderableText(button.DisplayLabel()), button.fontSize, button.textColor}, inner, alpha);
+}
+
+void Renderer::DrawSlider(const ui::Slider& slider, Rect rect, float alpha) {
+  const float trackHeight = 4 * kU;
+  const float handleWidth = std::min(rect.width, 6 * kU);
+  const Rect track{rect.x, rect.y + (rect.height - trackHeight) / 2, rect.width, trackHeight};
+  Fill(track, palette::White, alpha);
+  const float along = slider.NormalizedValue() * (rect.width - handleWidth);
+  Fill({track.x, track.y, along + handleWidth / 2, track.height}, slider.interactable ? palette::Sky : palette::Stone,
+       alpha);
+  Outline(track, palette::Ink, alpha);
+  Box({rect.x + along, rect.y, handleWidth, rect.height}, palette::Paper, palette::Ink, alpha, true);
+}
+
+void Renderer::DrawInputField(const ui::InputField& field, Rect rect, float alpha) {
+  Box(rect, field.interactable ? palette::White : palette::Paper, field.isFocused() ? palette::Sea : palette::Ink,
+      alpha, false);
+  const Rect inner = Inset(rect, 3 * kU);
+  const bool showsPlaceholder = field.text().empty() && field.composition().empty();
+  const std::string shown = RenderableText(field.DisplayText());
+  const Label label{shown, field.fontSize, showsPlaceholder ? palette::Stone : palette::Ink, ui::TextAlign::Left, false,
+                    true,  false};
+  const Rect drawn = DrawLabel(label, inner, alpha);
+  if (!field.isFocused()) return;
+  const int size = SnapFontSize(static_cast<float>(field.fontSize));
+  const std::string before = RenderableText(Utf8Prefix(field.text(), field.caret()));
+  const float caretX = inner.x + (before.empty() ? 0 : text_.Measure(before, size, 0, TTF_WRAPPED_ALIGN_LEFT).x);
+  if (!field.composition().empty()) {
+    const float compositionWidth =
+        text_.Measure(RenderableText(field.composition()), size, 0, TTF_WRAPPED_ALIGN_LEFT).x;
+    Fill({caretX, drawn.y + size, compositionWidth, kU / 2}, palette::Sea, alpha);
+  }
+  const bool caretOn = static_cast<int64_t>(time_ * 2) % 2 == 0;  // blinks twice a second
+  if (caretOn)
+    Fill({std::round(caretX), inner.y + (inner.height - size) / 2, kU / 2, static_cast<float>(size)}, palette::Ink,
+         alpha);
+}
+
+void Renderer::DrawDropdown(const ui::Dropdown& dropdown, Rect rect, float alpha) {
+  Box(rect, dropdown.interactable ? palette::Paper : palette::Stone, palette::Ink, alpha, true);
+  const float arrowSpace = 10 * kU;
+  Rect captionRect = Inset(rect, 3 * kU);
+  captionRect.width -= arrowSpace;
+  DrawLabel({RenderableText(dropdown.CaptionText()), dropdown.fontSize, palette::Ink, ui::TextAlign::Left, false},
+            captionRect, alpha);
+  // A pixel triangle, pointing down when closed and up when open.
+  const float cx = rect.Right() - arrowSpace / 2 - kU, cy = rect.y + rect.height / 2;
+  for (int row = 0; row < 3; ++row) {
+    const float half = (3 - row) * kU;
+    const float y = dropdown.isExpanded() ? cy + kU - row * kU : cy - 2 * kU + row * kU;
+    Fill({cx - half, y, 2 * half, kU}, palette::Ink, alpha);
+  }
+  if (dropdown.isExpanded()) overlays_.push_back([this, &dropdown, alpha] { DrawDropdownList(dropdown, alpha); });
+}
+
+void Renderer::DrawDropdownList(const ui::Dropdown& dropdown, float alpha) {
+  for (int i = 0; i < static_cast<int>(dropdown.options.size()); ++i) {
+    const Rect option = dropdown.OptionRect(i);
+    Box(option, i == dropdown.value() ? palette::Sky : palette::Paper, palette::Ink, alpha, false);
+    DrawLabel({RenderableText(dropdown.OptionText(i)), dropdown.fontSize, palette::Ink, ui::TextAlign::Left, false},
+              Inset(option, 3 * kU), alpha);
+  }
+}
+
+void Renderer::DrawColorPicker(const ui::ColorPicker& picker, Rect, float alpha) {
+  const Rect square = picker.SquareRect();
+  const Rect bar = picker.HueBarRect();
+  if (picker.hue() != squareHue_) {
+    squareHue_ = picker.hue();
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        // Saturation grows to the right, brightness upward (picture rows count from the bottom).
+        Color c = ui::ColorPicker::FromHsv(squareHue_, x / 31.0f, y / 31.0f);
+        saturationSquare_.Set(
+            x, y,
+            {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255), 255});
+      }
+  }
+  for (auto [picture, rect] : {std::pair{&saturationSquare_, square}, std::pair{&hueBar_, bar}}) {
+    if (SDL_Texture* texture = pictures_.Get(*picture)) {
+      SDL_SetTextureColorMod(texture, 255, 255, 255);
+      SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha * 255));
+      const SDL_FRect target = ToSdl(rect);
+      SDL_RenderCopyF(renderer_, texture, nullptr, &target);
+    }
+    Outline(rect, palette::Ink, alpha);
+  }
+  const float mx = square.x + picker.saturation() * square.width;
+  const float my = square.y + (1 - picker.brightness()) * square.height;
+  Outline({mx - 3 * kU, my - 3 * kU, 6 * kU, 6 * kU}, palette::Ink, alpha);
+  Outline({mx - 2 * kU, my - 2 * kU, 4 * kU, 4 * kU}, palette::White, alpha);
+  const float hy = bar.y + picker.hue() * bar.height;
+  Outline({bar.x - kU, hy - 2 * kU, bar.width + 2 * kU, 4 * kU}, palette::Ink, alpha);
+}
+
+}  // namespace doodle::app
