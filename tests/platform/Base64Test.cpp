@@ -22,7 +22,7 @@ TEST(Base64Test, DecodesWhatItEncodes) {
 }
 
 TEST(Base64Test, RefusesAnythingNotStrict) {
-  for (const char* bad : {"aGk", "aGk=\n", "aG k=", "aGk-", "a_k=", "aGl=", "====", "aGk=aGk="}) {
+  for (const char* bad : {"aGk", "aGk=\n", "aG k=", "aGk-", "a_k=", "aGl=", "====", "aGk=aGk=", "\xff\xff\xff\xff"}) {
     EXPECT_FALSE(DecodeBase64(bad).ok()) << bad;
   }
 }
