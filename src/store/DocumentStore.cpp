@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "platform/Ticks.h"
+#include "store/JsonFields.h"
 
 namespace doodle::store {
 namespace {
@@ -68,7 +69,7 @@ Status DocumentStore::KeepAside(std::string_view key, std::string_view text, std
   if (!copy) {
     engine::Log::Error("store: \"" + std::string(key) + "\" is damaged (" + std::string(reason) +
                        ") and could not be kept aside: " + copy.message() + "; left as it is");
-    return Error{"\"" + std::string(key) + "\" is damaged (" + std::string(reason) +
+    return Error{Quoted(key) + " is damaged (" + std::string(reason) +
                  ") and could not be kept aside: " + copy.message()};
   }
   engine::Log::Warning("store: \"" + std::string(key) + "\" is damaged (" + std::string(reason) + "); kept aside as " +

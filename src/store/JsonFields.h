@@ -11,6 +11,17 @@
 
 namespace doodle::store {
 
+// "key" with its quotes, built without `"\"" + std::string`, which GCC 12 at -O3 misreads as an
+// overlapping copy (-Wrestrict).
+inline std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back('"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
 // What a lenient read of a stored document had to leave out, one readable line each.
 using ReadIssues = std::vector<std::string>;
 
@@ -40,7 +51,7 @@ class JsonFields {
       if (one)
         records.push_back(std::move(*one));
       else
-        issues.push_back("\"" + std::string(key) + "\"[" + std::to_string(i) + "] skipped: " + one.message());
+        issues.push_back(Quoted(key) + "[" + std::to_string(i) + "] skipped: " + one.message());
     }
     return records;
   }
