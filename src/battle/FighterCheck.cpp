@@ -1,0 +1,15 @@
+#include "battle/FighterCheck.h"
+
+#include <string>
+
+namespace doodle::battle {
+
+Status FighterCheck::Check(core::Charactor& charactor) {
+  if (charactor.maxHitPoint <= 0)
+    return Error{"character \"" + charactor.id + "\" has maxHitPoint " + std::to_string(charactor.maxHitPoint) +
+                 ", a fighter needs at least 1"};
+  if (Status s = charactor.Init(); !s) return s;
+  return {};
+}
+
+}  // namespace doodle::battle
