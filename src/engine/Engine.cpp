@@ -204,7 +204,7 @@ void Engine::DispatchPointer(const InputEvent& event) {
     case InputEventType::PointerMove:
       if (Node* pressed = pointer.pressed.Get()) Send(pressed, [&](Behaviour& b) { b.OnDrag(pointerEvent); });
       // Touches only hover while they are down.
-      if (event.pointerId == Input::kMouse || pointer.pressed) hover(hit);
+      if (event.pointerId == Input::kMouse || input_.IsPointerDown(event.pointerId)) hover(hit);
       break;
     case InputEventType::PointerUp: {
       Node* pressed = pointer.pressed.Get();

@@ -78,8 +78,8 @@ void InputField::OnKeyDown(Key key) {
 
 void InputField::Insert(std::string_view utf8) {
   std::string clean = Utf8::Sanitize(utf8);
-  // Line breaks end nothing here and would break a one-line field.
-  std::erase_if(clean, [](char c) { return c == '\n' || c == '\r'; });
+  // Control characters (NUL, line breaks, tabs) have no place in a one-line name.
+  std::erase_if(clean, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
   if (characterLimit > 0) clean = Utf8::Prefix(clean, std::max(0, characterLimit - Length()));
   if (clean.empty()) return;
   text_.insert(Utf8::Offset(text_, caret_), clean);
