@@ -1,5 +1,6 @@
 #include "paint/BucketFill.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace doodle::paint {
@@ -15,7 +16,9 @@ struct Cell {
 class RegionQueue {
  public:
   RegionQueue(const engine::Picture& picture, engine::Rgba8 target)
-      : picture_(picture), target_(target), queued_(picture.pixels().size(), false) {}
+      : picture_(picture), target_(target), queued_(picture.pixels().size(), 0) {
+    queue_.reserve(picture.pixels().size());
+  }
 
   void Expand(Cell from) {
     Scan(from, -1, 0);
@@ -37,14 +40,14 @@ class RegionQueue {
     }
   }
   void Push(Cell c) {
-    queued_[Index(c)] = true;
+    queued_[Index(c)] = 1;
     queue_.push_back(c);
   }
   size_t Index(Cell c) const { return static_cast<size_t>(c.y) * picture_.width() + c.x; }
 
   const engine::Picture& picture_;
   engine::Rgba8 target_;
-  std::vector<bool> queued_;
+  std::vector<uint8_t> queued_;
   std::vector<Cell> queue_;
 };
 

@@ -1,0 +1,119 @@
+#include <benchmark/benchmark.h>
+
+#include "engine/Picture.h"
+#include "paint/BucketFill.h"
+#include "paint/DrawingPreview.h"
+#include "paint/MyCanvas.h"
+#include "paint/ScissorCanvas.h"
+
+namespace {
+
+using doodle::engine::Picture;
+using doodle::engine::Rgba8;
+using doodle::paint::BucketFill;
+using doodle::paint::MyCanvas;
+
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kWall{0, 0, 255, 255};
+
+// One corridor winding through every other row: the longest path a fill can take.
+Picture CorridorMaze() {
+  Picture maze(50, 50, kWall);
+  for (int y = 0; y < 50; y += 2)
+    for (int x = 0; x < 50; ++x) maze.Set(x, y, {});
+  for (int y = 1; y < 49; y += 2) maze.Set(y % 4 == 1 ? 49 : 0, y, {});
+  return maze;
+}
+
+void BM_BucketFillEmptyCanvas(benchmark::State& state) {
+  const Picture empty(50, 50);
+  for (auto _ : state) {
+    Picture picture = empty;
+    benchmark::DoNotOptimize(BucketFill::Fill(picture, 25, 25, kRed));
+  }
+}
+BENCHMARK(BM_BucketFillEmptyCanvas);
+
+void BM_BucketFillCorridorMaze(benchmark::State& state) {
+  const Picture maze = CorridorMaze();
+  for (auto _ : state) {
+    Picture picture = maze;
+    benchmark::DoNotOptimize(BucketFill::Fill(picture, 0, 0, kRed));
+  }
+}
+BENCHMARK(BM_BucketFillCorridorMaze);
+
+// A bucket tap through the whole canvas path: pointer events, undo step, fill.
+void BM_BucketTapOnCanvas(benchmark::State& state) {
+  MyCanvas canvas;
+  canvas.tools().SelectBaketsu();
+  bool red = false;
+  for (auto _ : state) {
+    red = !red;
+    canvas.tools().SetColor(red ? doodle::engine::Color{1, 0, 0, 1} : doodle::engine::Color{0, 0, 1, 1});
+    canvas.OnPointerDown(0, {25, 25});
+    canvas.OnPointerUp(0, {25, 25});
+  }
+  benchmark::DoNotOptimize(canvas.GetNowAppliedTexture2D().At(0, 0));
+}
+BENCHMARK(BM_BucketTapOnCanvas);
+
+// A diagonal pencil stroke corner to corner: 100 interpolated steps plus the undo step.
+void BM_StrokeAcrossCanvas(benchmark::State& state) {
+  MyCanvas canvas;
+  for (auto _ : state) {
+    canvas.OnPointerDown(0, {0.5f, 0.5f});
+    canvas.OnDrag(0, {25.5f, 25.5f});
+    canvas.OnDrag(0, {49.5f, 49.5f});
+    canvas.OnPointerUp(0, {49.5f, 49.5f});
+    // Alternate colours so that every stroke changes pixels and records a step.
+    const auto c = canvas.tools().Color();
+    canvas.tools().SetColor({1 - c.r, 0, 0, 1});
+  }
+}
+BENCHMARK(BM_StrokeAcrossCanvas);
+
+void BM_UndoRedo(benchmark::State& state) {
+  MyCanvas canvas;
+  for (int i = 0; i < 10; ++i) {
+    canvas.OnPointerDown(0, {i + 0.5f, 0.5f});
+    canvas.OnPointerUp(0, {i + 0.5f, 0.5f});
+  }
+  for (auto _ : state) {
+    for (int i = 0; i < 10; ++i) canvas.Undo();
+    for (int i = 0; i < 10; ++i) canvas.Redo();
+  }
+  state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_UndoRedo);
+
+// The scissors: a square outline, its region test and the cut of a full drawing.
+void BM_ScissorSquareCut(benchmark::State& state) {
+  for (auto _ : state) {
+    MyCanvas canvas;
+    canvas.refreshCanvasImageSpriteByTexture2d(Picture(50, 50, kRed));
+    doodle::paint::ScissorCanvas scissors;
+    scissors.Show(canvas, nullptr);
+    scissors.OnPointerDown(0, {10.5f, 10.5f});
+    scissors.OnDrag(0, {39.5f, 10.5f});
+    scissors.OnDrag(0, {39.5f, 39.5f});
+    scissors.OnDrag(0, {10.5f, 39.5f});
+    scissors.OnPointerUp(0, {10.5f, 10.5f});
+    benchmark::DoNotOptimize(canvas.GetNowAppliedTexture2D().At(0, 0));
+  }
+}
+BENCHMARK(BM_ScissorSquareCut);
+
+// The live preview beside the canvas: generation without storing.
+void BM_DrawingPreview(benchmark::State& state) {
+  Picture picture = CorridorMaze();
+  for (auto _ : state) {
+    auto preview = doodle::paint::DrawingPreview::Of(picture, doodle::core::LANGUAGE::ENGLISH);
+    benchmark::DoNotOptimize(preview.ok());
+  }
+}
+BENCHMARK(BM_DrawingPreview);
+
+}  // namespace
+
+BENCHMARK_MAIN();
