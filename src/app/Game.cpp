@@ -138,6 +138,12 @@ void PrintFrameTimes(std::vector<double>& millis) {
 }  // namespace
 
 int RunGame(const AppOptions& options) {
+  // Declared first so SDL shuts down last, after every texture and the window are gone.
+  struct SdlQuit {
+    ~SdlQuit() {
+      if (SDL_WasInit(0)) SDL_Quit();
+    }
+  } sdlQuit;
   Session session(options);
   if (options.quitAfter)
     for (const auto& shot : options.screenshots)
@@ -171,9 +177,16 @@ int RunGame(const AppOptions& options) {
          "). Run it on a desktop, or headless under xvfb-run.");
     return 1;
   }
-  struct SdlQuit {
-    ~SdlQuit() { SDL_Quit(); }
-  } sdlQuit;
+  // SDL falls back to an invisible "offscreen" window when there is no display; a player would see
+  // nothing, so that counts as no display unless asked for by SDL_VIDEODRIVER.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+    Fail(
+        "no display to open the game window on (no X11 or Wayland display found). Run it on a desktop, or "
+        "headless under xvfb-run.");
+    return 1;
+  }
   auto window = GameWindow::Open(options, !fixedStep);
   if (!window) {
     Fail(window.message());

@@ -197,7 +197,9 @@ Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
     measured = text_.hasFont() ? SDL_Point{text_.Get(label.text, size, color, wrapWidth, align).width,
                                            text_.Get(label.text, size, color, wrapWidth, align).height}
                                : text_.Measure(label.text, size, wrapWidth, align);
-    const bool fits = measured.y <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
+    // Fit by the nominal size per line: the font's line box is taller than the glyphs.
+    const int lines = std::max(1, static_cast<int>(std::lround(static_cast<float>(measured.y) / text_.LineSkip(size))));
+    const bool fits = lines * size <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
     if (fits || !label.shrinkToFit || size <= 16) break;
   }
   float x = rect.x;

@@ -102,6 +102,8 @@ const TextTexture& TextCache::Get(const std::string& text, int size, SDL_Color c
   return entry;
 }
 
+int TextCache::LineSkip(int size) const { return hasFont() ? std::max(1, TTF_FontLineSkip(Font(size))) : size; }
+
 void TextCache::EndFrame() {
   ++frame_;
   if (entries_.size() <= kKeepEntries) return;

@@ -38,6 +38,9 @@ class TextCache {
   // Size of the text without drawing it (placeholder metrics without a font).
   SDL_Point Measure(const std::string& text, int size, int wrapWidth, int align = TTF_WRAPPED_ALIGN_CENTER);
 
+  // Distance between wrapped lines at that size.
+  int LineSkip(int size) const;
+
   void EndFrame();
   size_t size() const { return entries_.size(); }
 
