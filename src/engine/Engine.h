@@ -75,6 +75,10 @@ class Engine {
   Node* Selected() const { return selected_.Get(); }
   void Select(Node* node);
 
+  // The window's size in pixels, set by the app on resize; the canvas stays 1280 × 720.
+  void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+  Vec2 ScreenSize() const { return screenSize_; }
+
   // Runs once per Step after the animators, for a physics world.
   void SetPhysicsStep(std::function<void(float dt)> step) { physicsStep_ = std::move(step); }
 
@@ -124,6 +128,7 @@ class Engine {
   NodeRef selected_;
   std::function<void(float)> physicsStep_;
   bool quitRequested_ = false;
+  Vec2 screenSize_{kCanvasWidth, kCanvasHeight};
 };
 
 }  // namespace doodle::engine

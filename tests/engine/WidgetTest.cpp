@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/Palette.h"
 #include "engine/SceneTest.h"
 #include "engine/ui/ColorPicker.h"
@@ -152,6 +153,17 @@ TEST(NodeLayoutTest, AnchorPivotAndScaleCompose) {
   ASSERT_TRUE(engine.scenes().Load("L"));
   EXPECT_EQ(engine.FindNode("Panel")->WorldRect(), (Rect{240, 160, 800, 400}));
   EXPECT_EQ(engine.FindNode("Corner")->WorldRect(), (Rect{920, 500, 100, 40}));
+}
+
+TEST(CameraTest, FieldOfViewStaysAValidAngle) {
+  Engine engine;
+  engine.scenes().Register("C", [](SceneContext& scene) { scene.root.AddComponent<Camera>(); });
+  ASSERT_TRUE(engine.scenes().Load("C"));
+  auto* camera = engine.FindComponent<Camera>();
+  camera->SetFieldOfView(240);
+  EXPECT_FLOAT_EQ(camera->fieldOfView(), Camera::kMaxFieldOfView);
+  camera->SetFieldOfView(-5);
+  EXPECT_FLOAT_EQ(camera->fieldOfView(), Camera::kMinFieldOfView);
 }
 
 TEST(PaletteTest, SixteenDistinctNamedColours) {
