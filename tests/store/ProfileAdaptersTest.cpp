@@ -2,6 +2,8 @@
 
 #include "core/ApplicationUtility.h"
 #include "core/Translation.h"
+#include "platform/SqlitePreferenceStore.h"
+#include "store/LocalStore.h"
 #include "store/ProfileLanguageSettings.h"
 #include "store/RepositoryCharactorLookup.h"
 #include "store/StoreFixture.h"
@@ -61,6 +63,20 @@ TEST_F(ProfileAdaptersTest, PicturesAreLookedUpAmongTheStoredCharacters) {
   EXPECT_EQ((*picture)->width(), 50);
   EXPECT_TRUE((*picture)->pointFilter);
   EXPECT_FALSE(core::ApplicationUtility::GetTexture2DById(lookup, "missing").ok());
+}
+
+TEST_F(ProfileAdaptersTest, StartingTheLocalStoreWiresTheProfileLanguageAndHoldsTheFolder) {
+  ASSERT_TRUE(LocalStore::Start(folder_, clock_).ok());
+  core::translation::SetSelectLang(LANGUAGE::Invalid);
+  const LANGUAGE resolved = core::translation::SelectLang();
+  UserInfo::Forget();
+  EXPECT_EQ(UserInfo::Instance().language, resolved);  // saved on disk by the first read
+
+  auto second = platform::SqlitePreferenceStore::Open(folder_);
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.message(), "another Doodle Brawl is using " + folder_.string());
+  LocalStore::Stop();
+  EXPECT_TRUE(platform::SqlitePreferenceStore::Open(folder_).ok());
 }
 
 }  // namespace
