@@ -1,0 +1,403 @@
+#include "store/RemoteRepository.h"
+
+#include <atomic>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "platform/Guid.h"
+#include "platform/Json.h"
+#include "store/RemoteCharactorRecord.h"
+#include "store/RemoteTreeLayout.h"
+#include "store/UserInfo.h"
+
+namespace doodle::store {
+
+namespace {
+
+using engine::Log;
+
+constexpr int32_t kDefaultRate = 1500;
+
+std::mutex g_installedMutex;
+std::shared_ptr<RemoteRepository> g_installed;
+
+// Failures found before anything is sent still complete off the caller's stack.
+void Defer(std::function<void()> action) { std::thread(std::move(action)).detach(); }
+
+Result<DatabasePath> PathOf(std::string_view collection, std::string_view id) {
+  if (!platform::IsGuid(id)) return Error{"character id \"" + std::string(id.substr(0, 64)) + "\" is not a GUID"};
+  return DatabasePath::Of({collection, id});
+}
+
+Result<DatabasePath> CounterPathOf(std::string_view collection, std::string_view id, std::string_view counter) {
+  auto path = PathOf(collection, id);
+  if (!path) return path;
+  return path->Child(counter);
+}
+
+void AppendAndSave(std::vector<std::string> UserInfo::*list, const std::string& id, const char* what) {
+  auto profile = UserInfo::TryInstance();
+  if (!profile) {
+    Log::Error(std::string("online store: cannot note the ") + what + " of " + id + ": " + profile.message());
+    return;
+  }
+  ((*profile)->*list).push_back(id);
+  if (auto s = UserInfo::Save(); !s)
+    Log::Error(std::string("online store: cannot save the ") + what + ": " + s.message());
+}
+
+std::string RateJson(const Rate& rate) {
+  platform::JsonWriter w;
+  rate.WriteJson(w);
+  return w.Take();
+}
+
+}  // namespace
+
+struct RemoteRepository::RandomFetch {
+  std::mutex lock;
+  std::vector<core::CharactorPtr> collected;
+  size_t getCount = 0;
+  CharactorsCallback callback;
+  std::atomic<int> pending{0};
+  bool calledBack = false;
+  int attemptsLeft = 0;
+  int answers = 0;
+  int failures = 0;
+  std::string lastError;
+};
+
+std::shared_ptr<RemoteRepository> RemoteRepository::Create(Services services) {
+  if (!services.onLiked)
+    services.onLiked = [](const std::string& id) { AppendAndSave(&UserInfo::userLikedCharactorIds, id, "like"); };
+  if (!services.onReported)
+    services.onReported = [](const std::string& id) { AppendAndSave(&UserInfo::reportedCharactorIds, id, "report"); };
+  return std::shared_ptr<RemoteRepository>(new RemoteRepository(std::move(services)));
+}
+
+RemoteRepository::RemoteRepository(Services services)
+    : services_(std::move(services)), outbox_(services_.outboxStore) {}
+
+void RemoteRepository::Install(std::shared_ptr<RemoteRepository> repository) {
+  std::lock_guard lock(g_installedMutex);
+  g_installed = std::move(repository);
+}
+
+std::shared_ptr<RemoteRepository> RemoteRepository::Installed() {
+  std::lock_guard lock(g_installedMutex);
+  return g_installed;
+}
+
+void RemoteRepository::PostToMain(std::function<void()> action) {
+  if (services_.mainThread)
+    services_.mainThread->Post(std::move(action));
+  else
+    Log::Error("online store: no main-thread queue; dropping profile bookkeeping");
+}
+
+// ---- writes ----
+
+void RemoteRepository::SendWrite(RemoteOutbox::Entry entry) {
+  auto path = DatabasePath::Parse(entry.path);
+  if (!path) {
+    Log::Error("online store: not writing " + entry.path + ": " + path.message());
+    return;
+  }
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  auto done = [weak, entry](Status s) {
+    if (s) return;
+    Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
+    if (auto self = weak.lock())
+      self->PostToMain([weak, entry] {
+        if (auto me = weak.lock()) me->outbox_.Add(entry);
+      });
+  };
+  if (entry.json)
+    services_.database->Set(*path, *entry.json, done);
+  else
+    services_.database->Remove(*path, done);
+}
+
+void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor) {
+  auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
+  if (!path) return Log::Error("online store: not uploading: " + path.message());
+  outbox_.Forget(path->ToString());
+  SendWrite({path->ToString(), charactor.ToJson()});
+}
+
+void RemoteRepository::MergeRateToRemote(const Rate& rate) {
+  auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
+  if (!path) return Log::Error("online store: not writing the rate: " + path.message());
+  outbox_.Forget(path->ToString());
+  SendWrite({path->ToString(), RateJson(rate)});
+}
+
+void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor) {
+  for (auto collection : {RemoteTreeLayout::kCharactors, RemoteTreeLayout::kRates}) {
+    auto path = PathOf(collection, charactor.id);
+    if (!path) return Log::Error("online store: not removing: " + path.message());
+    outbox_.Forget(path->ToString());
+    SendWrite({path->ToString(), std::nullopt});
+  }
+}
+
+void RemoteRepository::RetryOutbox() {
+  for (auto& entry : outbox_.Take()) SendWrite(std::move(entry));
+}
+
+// ---- rank reads ----
+
+void RemoteRepository::CountRank(int32_t rate, std::function<void(Result<int32_t>)> done) {
+  auto query = DatabaseQuery::OrderByChild(std::string(RemoteTreeLayout::kRateChild)).StartAtValue(rate);
+  services_.database->Count(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
+                            [done = std::move(done)](Result<int64_t> count) {
+                              if (!count) {
+                                Log::Warning("task IsFaulted: " + count.message());
+                                return done(count.error());
+                              }
+                              int64_t capped = std::min<int64_t>(*count, std::numeric_limits<int32_t>::max());
+                              done(static_cast<int32_t>(capped));
+                            });
+}
+
+void RemoteRepository::CallbackRankFromRemote(int32_t rate, RankCallback callback) {
+  CountRank(rate, std::move(callback));
+}
+
+void RemoteRepository::CallbackRateRankFromRemote(const std::string& id, RateRankCallback callback) {
+  auto path = PathOf(RemoteTreeLayout::kRates, id);
+  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  services_.database->Get(*path, [weak, id, callback](Result<std::optional<std::string>> stored) {
+    if (!stored) {
+      Log::Warning("task IsFaulted: " + stored.message());
+      return callback(stored.error());
+    }
+    int32_t rate = kDefaultRate;
+    if (*stored) {
+      auto doc = platform::JsonDocument::Parse(**stored, RemoteTreeLayout::kMaxRecordBytes);
+      auto parsed = doc ? Rate::FromJson(doc->Root()) : Result<Rate>(doc.error());
+      if (parsed)
+        rate = parsed->rate;
+      else
+        Log::Warning("online store: the rate of " + id + " is damaged (" + parsed.message() + "); counting 1500");
+    }
+    auto self = weak.lock();
+    if (!self) return callback(Error{"the online store was closed"});
+    self->CountRank(rate, [rate, callback](Result<int32_t> rank) {
+      if (!rank) return callback(rank.error());
+      callback(RateRank{rate, *rank});
+    });
+  });
+}
+
+// ---- random characters ----
+
+void RemoteRepository::CallbackRandomCharactorsFromRemote(int getCount, CharactorsCallback callback) {
+  auto fetch = std::make_shared<RandomFetch>();
+  fetch->getCount = static_cast<size_t>(std::max(getCount, 0));
+  fetch->callback = std::move(callback);
+  fetch->attemptsLeft = kRandomAttemptsPerCharactor * static_cast<int>(fetch->getCount) + 5;
+  if (fetch->getCount == 0) {
+    return Defer([fetch] { fetch->callback(std::vector<core::CharactorPtr>{}); });
+  }
+  std::lock_guard lock(fetch->lock);
+  TopUp(fetch);
+}
+
+// Called with the fetch's lock held.
+void RemoteRepository::TopUp(const std::shared_ptr<RandomFetch>& fetch) {
+  size_t missing = fetch->getCount - std::min(fetch->getCount, fetch->collected.size());
+  for (size_t i = 0; i < missing && fetch->attemptsLeft > 0; ++i) {
+    --fetch->attemptsLeft;
+    SendRandomRequest(fetch);
+  }
+}
+
+void RemoteRepository::SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch) {
+  // Ids are GUIDs too, so the first id at or after a random GUID is a random character.
+  auto query = DatabaseQuery::OrderByKey().StartAtKey(platform::NewGuid()).LimitToFirst(1);
+  fetch->pending.fetch_add(1);
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  services_.database->Query(*DatabasePath::Of({RemoteTreeLayout::kCharactors}), query,
+                            [weak, fetch](Result<std::vector<DatabaseChild>> answer) {
+                              auto self = weak.lock();
+                              if (!self) {
+                                fetch->pending.fetch_sub(1);
+                                std::lock_guard lock(fetch->lock);
+                                if (fetch->calledBack) return;
+                                fetch->calledBack = true;
+                                fetch->callback(Error{"the online store was closed"});
+                                return;
+                              }
+                              self->OnRandomAnswer(fetch, std::move(answer));
+                            });
+}
+
+void RemoteRepository::OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch,
+                                      Result<std::vector<DatabaseChild>> answer) {
+  int othersPending = fetch->pending.fetch_sub(1) - 1;
+  std::optional<Result<std::vector<core::CharactorPtr>>> finished;
+  {
+    std::lock_guard lock(fetch->lock);
+    if (!answer) {
+      ++fetch->failures;
+      fetch->lastError = answer.message();
+      Log::Warning("task.IsFaulted: " + answer.message());
+    } else {
+      ++fetch->answers;
+      if (!answer->empty()) {
+        const DatabaseChild& child = answer->front();
+        auto charactor = RemoteCharactorRecord::Parse(child.key, child.json);
+        if (!charactor)
+          Log::Warning("online store: skipping a record: " + charactor.message());
+        else if (fetch->collected.size() < fetch->getCount)
+          fetch->collected.push_back(std::move(*charactor));
+      }
+    }
+    if (fetch->calledBack) return;
+    if (fetch->collected.size() >= fetch->getCount) {
+      fetch->calledBack = true;
+      finished = std::vector<core::CharactorPtr>(fetch->collected.begin(), fetch->collected.begin() + fetch->getCount);
+    } else {
+      if (othersPending <= 1) TopUp(fetch);
+      if (fetch->pending.load() == 0 && fetch->attemptsLeft == 0) {
+        // Out of attempts: an empty or nearly empty pool gives what was found.
+        fetch->calledBack = true;
+        if (fetch->answers == 0)
+          finished = Result<std::vector<core::CharactorPtr>>(Error{"no random request succeeded: " + fetch->lastError});
+        else
+          finished = fetch->collected;
+      }
+    }
+  }
+  if (finished) fetch->callback(std::move(*finished));
+}
+
+// ---- near-rate opponent ----
+
+void RemoteRepository::CallbackCharactorFromRemoteNearRate(const std::string& id, int32_t rate,
+                                                           NearRateCallback callback) {
+  int direction = engine::Random::Global().Range(0, 2);
+  int32_t q = rate <= 1 ? 50 : rate;
+  auto query = DatabaseQuery::OrderByChild(std::string(RemoteTreeLayout::kRateChild));
+  if (direction == 1)
+    query.StartAtValue(q).LimitToFirst(2);
+  else
+    query.EndAtValue(q).LimitToLast(2);
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  services_.database->Query(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
+                            [weak, id, callback](Result<std::vector<DatabaseChild>> found) {
+                              if (!found) {
+                                Log::Warning("not found rates: " + found.message());
+                                return callback(NearRateOpponent{});
+                              }
+                              std::optional<Rate> hit;
+                              for (const auto& child : *found) {
+                                auto doc = platform::JsonDocument::Parse(child.json, RemoteTreeLayout::kMaxRecordBytes);
+                                auto parsed = doc ? Rate::FromJson(doc->Root()) : Result<Rate>(doc.error());
+                                if (!parsed || parsed->id != child.key || !platform::IsGuid(child.key)) {
+                                  Log::Warning("online store: skipping the rate record " + child.key.substr(0, 64) +
+                                               (parsed ? ": its id differs from its key" : ": " + parsed.message()));
+                                  continue;
+                                }
+                                if (parsed->id != id) {
+                                  hit = std::move(*parsed);
+                                  break;
+                                }
+                              }
+                              if (!hit) return callback(NearRateOpponent{});
+                              auto self = weak.lock();
+                              if (!self) return callback(Error{"the online store was closed"});
+                              auto path = PathOf(RemoteTreeLayout::kCharactors, hit->id);
+                              self->services_.database->Get(
+                                  *path, [hit = *hit, callback](Result<std::optional<std::string>> record) {
+                                    if (!record) {
+                                      Log::Warning("not found rates: " + record.message());
+                                      return callback(record.error());
+                                    }
+                                    // Reported characters leave their rate behind: no opponent then.
+                                    if (!*record) return callback(NearRateOpponent{});
+                                    auto charactor = RemoteCharactorRecord::Parse(hit.id, **record);
+                                    if (!charactor) {
+                                      Log::Warning("online store: skipping a record: " + charactor.message());
+                                      return callback(NearRateOpponent{});
+                                    }
+                                    callback(NearRateOpponent{std::move(*charactor), hit.rate});
+                                  });
+                            });
+}
+
+// ---- likes and reports ----
+
+void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr& charactor,
+                                                        LikeCountCallback callback) {
+  if (!charactor) return Defer([callback] { callback(int64_t{0}); });
+  auto path = CounterPathOf(KEY_USER_RATING, charactor->id, KEY_LIKE_COUNT);
+  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  services_.database->Get(*path, [callback](Result<std::optional<std::string>> stored) {
+    if (!stored) {
+      Log::Warning("task IsFaulted: " + stored.message());
+      return callback(stored.error());
+    }
+    if (!*stored) return callback(int64_t{0});
+    auto count = RemoteTreeLayout::ParseCounter(**stored);
+    if (!count) return callback(count.error());
+    callback(*count);
+  });
+}
+
+void RemoteRepository::IncrementUserRatingLikeToRemote(const core::Charactor& charactor, DoneCallback callback) {
+  auto path = CounterPathOf(KEY_USER_RATING, charactor.id, KEY_LIKE_COUNT);
+  if (!path)
+    return Defer([callback, e = path.error()] {
+      if (callback) callback(e);
+    });
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  std::string id = charactor.id;
+  services_.database->Increment(*path, 1, std::numeric_limits<int64_t>::max(), {},
+                                [weak, id, callback](Result<int64_t> count) {
+                                  if (!count) {
+                                    Log::Warning("online store: the like of " + id + " failed: " + count.message());
+                                    if (callback) callback(count.error());
+                                    return;
+                                  }
+                                  if (auto self = weak.lock()) {
+                                    auto onLiked = self->services_.onLiked;
+                                    self->PostToMain([onLiked, id] { onLiked(id); });
+                                  }
+                                  if (callback) callback(Status{});
+                                });
+}
+
+void RemoteRepository::ReportCharactorToRemote(const core::Charactor& charactor, DoneCallback callback) {
+  auto path = CounterPathOf(KEY_REPORT, charactor.id, KEY_REPORT_COUNT);
+  if (!path)
+    return Defer([callback, e = path.error()] {
+      if (callback) callback(e);
+    });
+  // The fourth report withdraws the character: moved aside in the same atomic step as the count.
+  std::vector<ConditionalWrite> withdraw{
+      {*DatabasePath::Of({KEY_REPORTED_CHARACTORS, charactor.id}), charactor.ToJson()},
+      {*DatabasePath::Of({RemoteTreeLayout::kCharactors, charactor.id}), std::nullopt}};
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  std::string id = charactor.id;
+  services_.database->Increment(*path, 1, kReportsToWithdraw, std::move(withdraw),
+                                [weak, id, callback](Result<int64_t> count) {
+                                  if (!count) {
+                                    Log::Warning("online store: the report of " + id + " failed: " + count.message());
+                                    if (callback) callback(count.error());
+                                    return;
+                                  }
+                                  if (auto self = weak.lock()) {
+                                    auto onReported = self->services_.onReported;
+                                    self->PostToMain([onReported, id] { onReported(id); });
+                                  }
+                                  if (callback) callback(Status{});
+                                });
+}
+
+}  // namespace doodle::store

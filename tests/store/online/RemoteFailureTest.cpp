@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "platform/Settings.h"
+#include "store/RemoteDatabaseFactory.h"
+#include "store/online/RemoteFixtures.h"
+#include "store/redis/RedisRealtimeDatabase.h"
+
+namespace doodle::store {
+namespace {
+
+using testing::Await;
+using testing::MakeCharactor;
+
+// Passes everything to a real store, failing whatever is switched off (on the store's own thread).
+class FlakyDatabase final : public RealtimeDatabase {
+ public:
+  explicit FlakyDatabase(RealtimeDatabase& inner) : inner_(inner) {}
+  std::atomic<bool> failReads{false}, failWrites{false}, failGets{false};
+
+  std::string_view BackendName() const override { return "flaky"; }
+  void Get(const DatabasePath& p, ValueCallback done) override {
+    inner_.Get(p, [this, done](auto r) { failReads || failGets ? done(Down()) : done(std::move(r)); });
+  }
+  void Set(const DatabasePath& p, std::string json, DoneCallback done) override {
+    if (failWrites) return inner_.Get(p, [done](auto) { done(Down()); });
+    inner_.Set(p, std::move(json), done);
+  }
+  void Remove(const DatabasePath& p, DoneCallback done) override {
+    if (failWrites) return inner_.Get(p, [done](auto) { done(Down()); });
+    inner_.Remove(p, done);
+  }
+  void SetMany(std::vector<std::pair<DatabasePath, std::string>> v, DoneCallback done) override {
+    inner_.SetMany(std::move(v), done);
+  }
+  void Query(const DatabasePath& p, const DatabaseQuery& q, ChildrenCallback done) override {
+    inner_.Query(p, q, [this, done](auto r) { failReads ? done(Down()) : done(std::move(r)); });
+  }
+  void Count(const DatabasePath& p, const DatabaseQuery& q, CountCallback done) override {
+    inner_.Count(p, q, [this, done](auto r) { failReads ? done(Down()) : done(std::move(r)); });
+  }
+  void RunTransaction(const DatabasePath& p, TransactionUpdate u, TransactionCallback done) override {
+    inner_.RunTransaction(p, std::move(u), done);
+  }
+  void Increment(const DatabasePath& p, int64_t d, int64_t at, std::vector<ConditionalWrite> w,
+                 CountCallback done) override {
+    inner_.Increment(p, d, at, std::move(w), done);
+  }
+
+ private:
+  static Error Down() { return Error{"the store is down"}; }
+  RealtimeDatabase& inner_;
+};
+
+struct FlakyHarness {
+  FlakyHarness()
+      : backend(testing::MakeTestBackend("sqlite")), flaky(std::make_shared<FlakyDatabase>(*backend->database)) {
+    repository = RemoteRepository::Create({flaky, mainThread, outboxStore, [](auto&) {}, [](auto&) {}});
+  }
+  void WaitForMainThreadWork() {
+    for (int i = 0; i < 200 && mainThread->Size() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mainThread->Drain();
+  }
+  std::unique_ptr<testing::TestBackend> backend;
+  std::shared_ptr<FlakyDatabase> flaky;
+  std::shared_ptr<engine::MainThreadQueue> mainThread = std::make_shared<engine::MainThreadQueue>();
+  std::shared_ptr<platform::MemoryPreferenceStore> outboxStore = std::make_shared<platform::MemoryPreferenceStore>();
+  std::shared_ptr<RemoteRepository> repository;
+};
+
+TEST(RemoteRepositoryFailures, FailedReadsCallBackOnceWithTheFailure) {
+  FlakyHarness h;
+  auto c = MakeCharactor();
+  h.flaky->failReads = true;
+  EXPECT_FALSE(Await<Result<int32_t>>([&](auto done) { h.repository->CallbackRankFromRemote(1500, done); }).value);
+  EXPECT_FALSE(
+      Await<Result<RateRank>>([&](auto done) { h.repository->CallbackRateRankFromRemote(c->id, done); }).value);
+  EXPECT_FALSE(
+      Await<Result<int64_t>>([&](auto done) { h.repository->CallbackUserRatingLikeFromRemote(c, done); }).value);
+  std::atomic<int> calls{0};
+  auto random = Await<Result<std::vector<core::CharactorPtr>>>([&](auto done) {
+    h.repository->CallbackRandomCharactorsFromRemote(3, [&, done](auto r) {
+      ++calls;
+      done(std::move(r));
+    });
+  });
+  EXPECT_FALSE(random.value) << "every random request failed: a failure, not an empty success";
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(calls.load(), 1);
+  auto near = Await<Result<NearRateOpponent>>(
+      [&](auto done) { h.repository->CallbackCharactorFromRemoteNearRate(c->id, 1500, done); });
+  ASSERT_TRUE(near.value) << "a failed rate search reports no opponent";
+  EXPECT_EQ(near.value->charactor, nullptr);
+}
+
+TEST(RemoteRepositoryFailures, TheSecondStepOfTheNearRateSearchReportsItsFailure) {
+  FlakyHarness h;
+  auto me = MakeCharactor(), other = MakeCharactor();
+  for (auto& c : {me, other}) {
+    Await<Status>([&](auto done) {
+      h.backend->database->Set(*DatabasePath::Of({"charactors", c->id}), c->ToJson(), done);
+    });
+    Await<Status>([&](auto done) {
+      h.backend->database->Set(*DatabasePath::Of({"rates", c->id}), testing::RateJson(Rate(c->id, 1500, 1)), done);
+    });
+  }
+  h.flaky->failGets = true;  // the rate query answers, the record read fails
+  auto result = Await<Result<NearRateOpponent>>(
+      [&](auto done) { h.repository->CallbackCharactorFromRemoteNearRate(me->id, 1500, done); });
+  EXPECT_FALSE(result.value);
+}
+
+TEST(RemoteRepositoryFailures, FailedWritesWaitInTheOutboxAndAreRetried) {
+  FlakyHarness h;
+  auto c = MakeCharactor();
+  h.flaky->failWrites = true;
+  h.repository->MergeCharactorToRemote(*c);
+  h.WaitForMainThreadWork();
+  h.repository->MergeRateToRemote(Rate(c->id, 1600, 3));
+  h.WaitForMainThreadWork();
+  RemoteOutbox outbox(h.outboxStore);
+  ASSERT_EQ(outbox.Entries().size(), 2u);
+  EXPECT_EQ(outbox.Entries()[0].path, "charactors/" + c->id);
+  EXPECT_TRUE(h.outboxStore->Get(RemoteOutbox::kKey)->has_value()) << "kept in the local store";
+  h.repository->MergeRateToRemote(Rate(c->id, 1650, 4));  // supersedes the failed rate
+  h.WaitForMainThreadWork();
+  ASSERT_EQ(outbox.Entries().size(), 2u);
+  h.flaky->failWrites = false;
+  h.repository->RetryOutbox();
+  EXPECT_TRUE(outbox.Entries().empty());
+  std::optional<std::string> rate;
+  for (int i = 0; i < 200 && !rate; ++i) {
+    rate = *Await<Result<std::optional<std::string>>>([&](auto done) {
+              h.backend->database->Get(*DatabasePath::Of({"rates", c->id}), done);
+            }).value;
+  }
+  EXPECT_EQ(rate, testing::RateJson(Rate(c->id, 1650, 4)));
+}
+
+TEST(RemoteRepositoryFailures, AnUnreachableRedisFailsEveryPendingRequest) {
+  redis::RedisOptions options;
+  options.host = "127.0.0.1";
+  options.port = 1;  // nothing listens there
+  options.connectTimeoutMs = 200;
+  auto db = redis::RedisRealtimeDatabase::Open(options);
+  ASSERT_TRUE(db);
+  std::atomic<int> failed{0};
+  std::promise<void> all;
+  constexpr int kRequests = 20;
+  for (int i = 0; i < kRequests; ++i)
+    (*db)->Get(testing::P("charactors/x"), [&](auto r) {
+      EXPECT_FALSE(r);
+      if (++failed == kRequests) all.set_value();
+    });
+  ASSERT_EQ(all.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(failed.load(), kRequests);
+}
+
+TEST(RemoteSettings, ADamagedSettingsFileGivesTheDefaultsWithALogLine) {
+  auto dir = std::filesystem::temp_directory_path() / ("doodle-settings-" + platform::NewGuid());
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir / "settings.json") << "{ \"online\": { \"backend\": \"redis\""; }
+  std::vector<std::string> lines;
+  engine::Log::SetSink([&](engine::LogLevel, std::string_view text) { lines.emplace_back(text); });
+  auto settings = platform::Settings::Load(dir / "settings.json");
+  engine::Log::SetSink({});
+  EXPECT_FALSE(settings.String("online.backend"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("settings.json"), std::string::npos);
+
+  { std::ofstream(dir / "settings.json") << R"({"online": {"backend": "sqlite", "redis": {"port": 7001}}})"; }
+  auto good = platform::Settings::Load(dir / "settings.json");
+  EXPECT_EQ(good.String("online.backend"), "sqlite");
+  EXPECT_EQ(good.Int("online.redis.port"), 7001);
+  auto db = RemoteDatabaseFactory::Open(good, dir);
+  ASSERT_TRUE(db);
+  EXPECT_EQ((*db)->BackendName(), "sqlite");
+  EXPECT_TRUE(std::filesystem::exists(dir / "online.sqlite3"));
+  db->reset();
+  EXPECT_FALSE(RemoteDatabaseFactory::Open(good, dir, "mongo"));
+  platform::Settings noHost;
+  EXPECT_FALSE(RemoteDatabaseFactory::Open(noHost, dir, "redis")) << "no address is built in";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace doodle::store
