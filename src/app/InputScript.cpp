@@ -38,6 +38,14 @@ bool TakesPoint(ScriptEvent::Kind kind) {
          kind == ScriptEvent::Kind::Up;
 }
 
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string chains.
+std::string Quoted(std::string_view name) {
+  std::string text(1, '"');
+  text.append(name);
+  text += '"';
+  return text;
+}
+
 std::string FormatNumber(double v) {
   std::ostringstream out;
   out << v;
@@ -46,10 +54,10 @@ std::string FormatNumber(double v) {
 
 Status ReadPoint(const JsonValue& value, size_t index, std::string_view member, ScriptEvent& event) {
   if (!value.IsArray() || value.Size() != 2 || !value[0].IsNumber() || !value[1].IsNumber())
-    return EventError(index, "\"" + std::string(member) + "\" needs [x, y], found " + value.Serialize());
+    return EventError(index, Quoted(member) + " needs [x, y], found " + value.Serialize());
   const double x = value[0].GetDouble(), y = value[1].GetDouble();
   if (!(x >= 0 && x <= Viewport::kLogicalWidth && y >= 0 && y <= Viewport::kLogicalHeight))
-    return EventError(index, "\"" + std::string(member) + "\" [" + FormatNumber(x) + ", " + FormatNumber(y) +
+    return EventError(index, Quoted(member) + " [" + FormatNumber(x) + ", " + FormatNumber(y) +
                                  "] lies outside the 1280 × 720 canvas");
   event.x = static_cast<float>(x);
   event.y = static_cast<float>(y);
@@ -78,7 +86,7 @@ Result<ScriptEvent> ReadEvent(const JsonValue& item, size_t index) {
     }
     auto action =
         std::find_if(std::begin(kActions), std::end(kActions), [&](const ActionName& a) { return a.member == name; });
-    if (action == std::end(kActions)) return EventError(index, "unknown member \"" + std::string(name) + "\"");
+    if (action == std::end(kActions)) return EventError(index, "unknown member " + Quoted(name));
     if (hasAction) return EventError(index, "has two actions; give one per event");
     hasAction = true;
     event.kind = action->kind;
@@ -87,16 +95,16 @@ Result<ScriptEvent> ReadEvent(const JsonValue& item, size_t index) {
       continue;
     }
     if (!value.IsString())
-      return EventError(index, "\"" + std::string(name) + "\" needs a string, found " + std::string(value.TypeName()));
+      return EventError(index, Quoted(name) + " needs a string, found " + std::string(value.TypeName()));
     event.value = std::string(value.GetString());
     if (event.kind == ScriptEvent::Kind::Key) {
       const auto& keys = InputScript::KeyNames();
       if (std::find(keys.begin(), keys.end(), event.value) == keys.end())
-        return EventError(index, "unknown key \"" + event.value + "\"");
+        return EventError(index, "unknown key " + Quoted(event.value));
     }
     if ((event.kind == ScriptEvent::Kind::ClickNode || event.kind == ScriptEvent::Kind::Screenshot) &&
         event.value.empty())
-      return EventError(index, "\"" + std::string(name) + "\" needs a non-empty string");
+      return EventError(index, Quoted(name) + " needs a non-empty string");
   }
   if (!hasAt) return EventError(index, "misses \"at\" (seconds)");
   if (!hasAction)

@@ -123,6 +123,8 @@ void Renderer::Fill(Rect rect, Color color, float alpha) {
   const SDL_Color c = ToSdl(color, alpha);
   if (c.a == 0) return;
   SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  // Opaque fills skip blending: the software renderer fills far faster that way.
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const SDL_FRect r = ToSdl(rect);
   SDL_RenderFillRectF(renderer_, &r);
 }
