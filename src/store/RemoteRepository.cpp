@@ -11,6 +11,7 @@
 #include "platform/Json.h"
 #include "store/RemoteCharactorRecord.h"
 #include "store/RemoteTreeLayout.h"
+#include "store/Repository.h"
 #include "store/UserInfo.h"
 
 namespace doodle::store {
@@ -82,6 +83,13 @@ RemoteRepository::RemoteRepository(Services services)
     : services_(std::move(services)), outbox_(services_.outboxStore) {}
 
 void RemoteRepository::Install(std::shared_ptr<RemoteRepository> repository) {
+  // Deleting a challenger locally removes its online copy through this hook.
+  if (repository)
+    Repository::SetRemoteCharactorRemover([](const core::CharactorPtr& charactor) {
+      if (charactor) Repository::RemoveCharactorToRemote(*charactor);
+    });
+  else
+    Repository::SetRemoteCharactorRemover({});
   std::lock_guard lock(g_installedMutex);
   g_installed = std::move(repository);
 }

@@ -16,6 +16,9 @@
 
 namespace doodle::store {
 
+struct RateRank;
+struct NearRateOpponent;
+
 // Removes a challenger's copy from the online store; the online store installs it.
 using RemoteCharactorRemover = std::function<void(const core::CharactorPtr& charactor)>;
 
@@ -65,6 +68,22 @@ class Repository {
 
   static Result<CharaReleased> GetCharaReleased();
   static Status MergeCharaReleased(const CharaReleased& chararelased);
+
+  // The remote half (RemoteRepository, installed by the online store): asynchronous, each read and
+  // transaction calls back exactly once on a database thread; see RemoteRepository.h.
+  static void MergeCharactorToRemote(const core::Charactor& charactor);
+  static void MergeRateToRemote(const Rate& rate);
+  static void RemoveCharactorToRemote(const core::Charactor& charactor);
+  static void CallbackRateRankFromRemote(const std::string& id, std::function<void(Result<RateRank>)> callback);
+  static void CallbackRankFromRemote(int32_t rate, std::function<void(Result<int32_t>)> callback);
+  static void CallbackRandomCharactorsFromRemote(int getCount,
+                                                 std::function<void(Result<std::vector<core::CharactorPtr>>)> callback);
+  static void CallbackCharactorFromRemoteNearRate(const std::string& id, int32_t rate,
+                                                  std::function<void(Result<NearRateOpponent>)> callback);
+  static void CallbackUserRatingLikeFromRemote(const core::CharactorPtr& charactor,
+                                               std::function<void(Result<int64_t>)> callback);
+  static void IncrementUserRatingLikeToRemote(const core::Charactor& charactor, std::function<void(Status)> callback);
+  static void ReportCharactorToRemote(const core::Charactor& charactor, std::function<void(Status)> callback);
 };
 
 }  // namespace doodle::store
