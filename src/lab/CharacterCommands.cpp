@@ -13,6 +13,7 @@
 #include "core/SamplePictures.h"
 #include "core/Translation.h"
 #include "lab/Commands.h"
+#include "lab/LabIo.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "platform/SystemLanguage.h"
@@ -28,51 +29,9 @@ using core::LANGUAGE;
 // Input files are small: a 50 × 50 PNG or one character record.
 constexpr std::uintmax_t kMaxInputBytes = 16u << 20;
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
-
 std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) Fail("cannot read " + path + ": " + ec.message());
-  if (size > kMaxInputBytes) Fail(path + " is " + std::to_string(size) + " bytes, too large");
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!in) Fail("cannot read " + path);
-  return bytes;
-}
-
-void WriteFile(const fs::path& path, const void* data, size_t size) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.close();
-  if (!out) Fail("cannot write " + path.string());
-}
-
-LANGUAGE ParseLanguage(const std::string& text) {
-  if (text.empty()) return platform::SystemLanguageIsJapanese() ? LANGUAGE::JAPANESE : LANGUAGE::ENGLISH;
-  if (text == "ja") return LANGUAGE::JAPANESE;
-  if (text == "en") return LANGUAGE::ENGLISH;
-  Fail("--lang is \"" + text + "\", expected ja or en");
-}
-
-// The derived values every character command prints, after `record` (and `seed`).
-void WriteDerived(platform::JsonWriter& w, Charactor& c, LANGUAGE language) {
-  const Charactor::TotalPoint total = c.GetTotalPointDetail();
-  int rank = 0;
-  const std::string comment = c.GetCommentAndRank(rank, language);
-  w.Key("element").String(core::ToString(c.MyZokusei()));
-  w.Key("rank").Int(rank);
-  w.Key("comment").String(comment);
-  w.Key("cost").Int(c.GetCost());
-  w.Key("waitSecond").Float(c.GetWaitSecond());
-  w.Key("maxStatusType").String(core::ToString(total.maxStatusType));
-  w.Key("total").Float(total.sum);
-}
-
-void Print(std::string text) {
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  const std::string bytes = ReadInputFile(path, kMaxInputBytes);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void Generate(const std::string& path, LANGUAGE language) {
@@ -82,18 +41,7 @@ void Generate(const std::string& path, LANGUAGE language) {
   if (picture->width() != 50 || picture->height() != 50)
     Fail("picture is " + std::to_string(picture->width()) + " × " + std::to_string(picture->height()) +
          ", a character needs 50 × 50");
-  core::translation::SetSelectLang(language);
-  auto seed = core::CharactorGenerator::Seed(*picture);
-  if (!seed) Fail(seed.message());
-  auto chara = core::CharactorGenerator::Generate(*picture, language, platform::SystemClock());
-  if (!chara) Fail(chara.message());
-  platform::JsonWriter w;
-  w.StartObject();
-  w.Key("record").Raw((*chara)->ToJson());
-  w.Key("seed").Int(*seed);
-  WriteDerived(w, **chara, language);
-  w.EndObject();
-  Print(w.Take());
+  PrintJson(GeneratedCharacterJson(*picture, language));
 }
 
 void Inspect(const std::string& path, LANGUAGE language) {
@@ -107,9 +55,9 @@ void Inspect(const std::string& path, LANGUAGE language) {
   platform::JsonWriter w;
   w.StartObject();
   w.Key("record").Raw(record);
-  WriteDerived(w, **chara, language);
+  WriteDerivedValues(w, **chara, language);
   w.EndObject();
-  Print(w.Take());
+  PrintJson(w.Take());
 }
 
 void WriteSamples(const std::string& out) {
@@ -121,13 +69,13 @@ void WriteSamples(const std::string& out) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "sample-%02d", kind);
     const auto png = core::SamplePicturePng(kind);
-    WriteFile(fs::path(out) / (std::string(stem) + ".png"), png.data(), png.size());
+    WriteOutputFile(fs::path(out) / (std::string(stem) + ".png"), png.data(), png.size());
     const std::string json = samples[static_cast<size_t>(kind)]->ToJson() + "\n";
-    WriteFile(fs::path(out) / (std::string(stem) + ".json"), json.data(), json.size());
+    WriteOutputFile(fs::path(out) / (std::string(stem) + ".json"), json.data(), json.size());
   }
   platform::JsonWriter w;
   w.StartObject().Key("written").Int(core::Const::SampleCharaCount).Key("folder").String(out).EndObject();
-  Print(w.Take());
+  PrintJson(w.Take());
 }
 
 }  // namespace
@@ -160,7 +108,7 @@ void RegisterCharacterCommands(CLI::App& app) {
   rate->add_option("ENEMY", options->enemy, "rating of the other side")->required();
   rate->add_option("OUTCOME", options->outcome, "win or lose")->required()->check(CLI::IsMember({"win", "lose"}));
   rate->callback([options] {
-    Print(std::to_string(core::Const::GetRateChangeValue(options->my, options->enemy, options->outcome == "win")));
+    PrintJson(std::to_string(core::Const::GetRateChangeValue(options->my, options->enemy, options->outcome == "win")));
   });
 
   auto* samples = app.add_subcommand("samples", "Write the sample pictures and records");

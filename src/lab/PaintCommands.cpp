@@ -10,6 +10,7 @@
 #include "core/CharactorGenerator.h"
 #include "core/Translation.h"
 #include "lab/Commands.h"
+#include "lab/LabIo.h"
 #include "paint/PaintReplay.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
@@ -23,59 +24,9 @@ namespace fs = std::filesystem;
 using core::Charactor;
 using core::LANGUAGE;
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
-
-std::string ReadScript(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) Fail("cannot read " + path + ": " + ec.message());
-  if (size > paint::PaintReplay::kMaxScriptBytes) Fail(path + " is " + std::to_string(size) + " bytes, too large");
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!in) Fail("cannot read " + path);
-  return text;
-}
-
 void WritePng(const std::string& path, const engine::Picture& picture) {
   const std::vector<uint8_t> png = platform::EncodePng(picture);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  out.close();
-  if (!out) Fail("cannot write " + path);
-}
-
-LANGUAGE ParseLanguage(const std::string& text) {
-  if (text.empty()) return platform::SystemLanguageIsJapanese() ? LANGUAGE::JAPANESE : LANGUAGE::ENGLISH;
-  if (text == "ja") return LANGUAGE::JAPANESE;
-  if (text == "en") return LANGUAGE::ENGLISH;
-  Fail("--lang is \"" + text + "\", expected ja or en");
-}
-
-// The same object `character generate` prints.
-std::string GeneratedJson(const engine::Picture& picture, LANGUAGE language) {
-  core::translation::SetSelectLang(language);
-  auto seed = core::CharactorGenerator::Seed(picture);
-  if (!seed) Fail(seed.message());
-  auto chara = core::CharactorGenerator::Generate(picture, language, platform::SystemClock());
-  if (!chara) Fail(chara.message());
-  Charactor& c = **chara;
-  const Charactor::TotalPoint total = c.GetTotalPointDetail();
-  int rank = 0;
-  const std::string comment = c.GetCommentAndRank(rank, language);
-  platform::JsonWriter w;
-  w.StartObject();
-  w.Key("record").Raw(c.ToJson());
-  w.Key("seed").Int(*seed);
-  w.Key("element").String(core::ToString(c.MyZokusei()));
-  w.Key("rank").Int(rank);
-  w.Key("comment").String(comment);
-  w.Key("cost").Int(c.GetCost());
-  w.Key("waitSecond").Float(c.GetWaitSecond());
-  w.Key("maxStatusType").String(core::ToString(total.maxStatusType));
-  w.Key("total").Float(total.sum);
-  w.EndObject();
-  return w.Take();
+  WriteOutputFile(path, png.data(), png.size());
 }
 
 struct ReplayOptions {
@@ -86,7 +37,7 @@ struct ReplayOptions {
 };
 
 void Replay(const ReplayOptions& options) {
-  const std::string text = ReadScript(options.script);
+  const std::string text = ReadInputFile(options.script, paint::PaintReplay::kMaxScriptBytes);
   std::vector<std::string> notes;
   auto picture = paint::PaintReplay::Replay(text, &notes);
   if (!picture) Fail(options.script + ": " + picture.message());
@@ -94,9 +45,7 @@ void Replay(const ReplayOptions& options) {
     std::fprintf(stderr, "doodle-lab: %s: %s\n", options.script.c_str(), note.c_str());
   WritePng(options.out, *picture);
   if (options.generate) {
-    std::string json = GeneratedJson(*picture, ParseLanguage(options.lang));
-    json.push_back('\n');
-    std::fwrite(json.data(), 1, json.size(), stdout);
+    PrintJson(GeneratedCharacterJson(*picture, ParseLanguage(options.lang)));
   }
 }
 
