@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct LabRun {
   int exitCode = -1;
   std::string out;
   std::string err;
@@ -36,7 +36,7 @@ class LabTest : public ::testing::Test {
     core::Charactor c("id-" + name, picture, name, 0, hp, attack, attack * 2, 40, speed, 10, 80, 20,
                       std::string("beam"));
     const fs::path path = dir_ / (name + ".json");
-    std::ofstream(path) << (hp > 0 ? c.ToJson() : std::string(c.ToJson()));
+    std::ofstream(path) << c.ToJson();
     return path.string();
   }
 
@@ -46,10 +46,10 @@ class LabTest : public ::testing::Test {
     return path.string();
   }
 
-  Run Lab(const std::string& args) {
+  LabRun Lab(const std::string& args) {
     const fs::path errFile = dir_ / "stderr.txt";
     const std::string command = std::string(DOODLE_LAB_PATH) + " " + args + " 2>" + errFile.string();
-    Run run;
+    LabRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     char buffer[4096];
     size_t n = 0;
@@ -82,7 +82,7 @@ std::vector<std::string> Keys(const platform::JsonValue& object) {
 TEST_F(LabTest, DuelPrintsItsOutcome) {
   const std::string a = Record("Aka", 500, 60, 45);
   const std::string b = Record("Ao", 450, 70, 55);
-  const Run run = Lab("duel " + a + " " + b + " --seed 4");
+  const LabRun run = Lab("duel " + a + " " + b + " --seed 4");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const platform::JsonDocument doc = Parse(run.out);
   const platform::JsonValue root = doc.Root();
@@ -101,7 +101,7 @@ TEST_F(LabTest, DuelPrintsItsOutcome) {
 TEST_F(LabTest, DuelLogOnlineRatesAndLanguage) {
   const std::string strong = Record("Strong", 3000, 400, 90);
   const std::string weak = Record("Weak", 100, 10, 10);
-  const Run run = Lab("duel " + strong + " " + weak + " --online --rates 1500 1500 --lang en --log --seed 1");
+  const LabRun run = Lab("duel " + strong + " " + weak + " --online --rates 1500 1500 --lang en --log --seed 1");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const platform::JsonDocument doc = Parse(run.out);
   const platform::JsonValue root = doc.Root();
@@ -115,7 +115,7 @@ TEST_F(LabTest, DuelLogOnlineRatesAndLanguage) {
 
 TEST_F(LabTest, DuelAgainstItselfChangesNoRate) {
   const std::string a = Record("Solo", 500, 60, 45);
-  const Run run = Lab("duel " + a + " " + a);
+  const LabRun run = Lab("duel " + a + " " + a);
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const platform::JsonDocument doc = Parse(run.out);
   const platform::JsonValue changes = *doc.Root().Find("rateChanges");
@@ -124,7 +124,7 @@ TEST_F(LabTest, DuelAgainstItselfChangesNoRate) {
 }
 
 TEST_F(LabTest, ManyDuelsBetweenSampleKinds) {
-  const Run run = Lab("duel --sample-kinds 1 2 --count 40 --seed 9");
+  const LabRun run = Lab("duel --sample-kinds 1 2 --count 40 --seed 9");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const platform::JsonDocument doc = Parse(run.out);
   const platform::JsonValue root = doc.Root();
@@ -137,7 +137,7 @@ TEST_F(LabTest, ManyDuelsBetweenSampleKinds) {
 TEST_F(LabTest, RoyalePrintsTheRanking) {
   std::string files;
   for (int i = 0; i < 5; ++i) files += " " + Record("R" + std::to_string(i), 300 + 50 * i, 50 + 5 * i, 30 + 10 * i);
-  const Run run = Lab("royale" + files + " --seed 2");
+  const LabRun run = Lab("royale" + files + " --seed 2");
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const platform::JsonDocument doc = Parse(run.out);
   const platform::JsonValue root = doc.Root();
@@ -171,7 +171,7 @@ TEST_F(LabTest, BadInputIsRefusedWithAClearError) {
         Case{"duel " + good + " " + WriteFile("junk.json", "{\"id\":"), "junk.json"},
         Case{"duel " + good, "two record files"}, Case{"duel --sample-kinds 1 99", "sample kind 99"},
         Case{"duel " + good + " " + good + " --lang fr", "fr"}, Case{"royale " + good + " " + good, "3 to 8"}}) {
-    const Run run = Lab(c.args);
+    const LabRun run = Lab(c.args);
     EXPECT_NE(run.exitCode, 0) << c.args;
     EXPECT_TRUE(run.out.empty()) << run.out;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.args << "\n" << run.err;
