@@ -1,0 +1,62 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/HeadlessBattle.h"
+#include "core/Const.h"
+
+namespace {
+
+using doodle::battle::BattleDef;
+using doodle::battle::HeadlessBattle;
+using doodle::core::Charactor;
+using doodle::core::CharactorPtr;
+using BattleType = doodle::core::Const::BattleType;
+
+CharactorPtr Sample(int kind) { return std::make_shared<Charactor>(*doodle::core::Const::GetSampleChara(kind)); }
+
+BattleDef Def(BattleType type, std::vector<CharactorPtr> fighters) {
+  BattleDef def;
+  def.type = type;
+  def.rates.assign(fighters.size(), 1500);
+  def.charactors = std::move(fighters);
+  return def;
+}
+
+// One headless duel between sample kinds 1 and 2, start to end, on one core.
+void BM_HeadlessDuel(benchmark::State& state) {
+  const BattleDef def = Def(BattleType::VsLocal, {Sample(1), Sample(2)});
+  const bool keepLog = state.range(0) != 0;
+  doodle::engine::Random::Global().InitState(1);
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    HeadlessBattle battle(def, keepLog);
+    rounds += battle.Run().ConsumedRoundCount();
+    benchmark::DoNotOptimize(rounds);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rounds/duel"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_HeadlessDuel)->ArgName("log")->Arg(0)->Arg(1);
+
+// A battle royale of eight sample characters.
+void BM_BattleRoyale8(benchmark::State& state) {
+  std::vector<CharactorPtr> fighters;
+  for (int kind = 1; kind <= 8; ++kind) fighters.push_back(Sample(kind));
+  const BattleDef def = Def(BattleType::BattleRoyal, fighters);
+  doodle::engine::Random::Global().InitState(1);
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    HeadlessBattle battle(def);
+    rounds += battle.Run().ConsumedRoundCount();
+    benchmark::DoNotOptimize(rounds);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["rounds/fight"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BattleRoyale8);
+
+}  // namespace
+
+BENCHMARK_MAIN();
