@@ -108,14 +108,19 @@ void RemoteRepository::PostToMain(std::function<void()> action) {
 
 // ---- writes ----
 
-void RemoteRepository::SendWrite(RemoteOutbox::Entry entry) {
+void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reported) {
   auto path = DatabasePath::Parse(entry.path);
   if (!path) {
     Log::Error("online store: not writing " + entry.path + ": " + path.message());
+    if (reported) Defer([reported, e = path.error()] { reported(e); });
     return;
   }
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  auto done = [weak, entry](Status s) {
+  auto done = [weak, entry, reported](Status s) {
+    if (reported) {
+      if (!s) Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + ")");
+      return reported(s);
+    }
     if (s) return;
     Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
     if (auto self = weak.lock())
@@ -141,6 +146,20 @@ void RemoteRepository::MergeRateToRemote(const Rate& rate) {
   if (!path) return Log::Error("online store: not writing the rate: " + path.message());
   outbox_.Forget(path->ToString());
   SendWrite({path->ToString(), RateJson(rate)});
+}
+
+void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor, DoneCallback done) {
+  auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
+  if (!path) return Defer([done, e = path.error()] { done(e); });
+  outbox_.Forget(path->ToString());
+  SendWrite({path->ToString(), charactor.ToJson()}, std::move(done));
+}
+
+void RemoteRepository::MergeRateToRemote(const Rate& rate, DoneCallback done) {
+  auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
+  if (!path) return Defer([done, e = path.error()] { done(e); });
+  outbox_.Forget(path->ToString());
+  SendWrite({path->ToString(), RateJson(rate)}, std::move(done));
 }
 
 void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor) {

@@ -65,6 +65,10 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
 
   void MergeCharactorToRemote(const core::Charactor& charactor);
   void MergeRateToRemote(const Rate& rate);
+  // The same writes reporting their end once, on a database thread; a failed one is not kept for a
+  // retry, so the caller can act on the failure (the online entry charges only after both landed).
+  void MergeCharactorToRemote(const core::Charactor& charactor, DoneCallback done);
+  void MergeRateToRemote(const Rate& rate, DoneCallback done);
   void RemoveCharactorToRemote(const core::Charactor& charactor);
 
   void CallbackRateRankFromRemote(const std::string& id, RateRankCallback callback);
@@ -87,7 +91,7 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch);
   void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
-  void SendWrite(RemoteOutbox::Entry entry);
+  void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
   void PostToMain(std::function<void()> action);
 
   Services services_;

@@ -73,6 +73,9 @@ class Repository {
   // transaction calls back exactly once on a database thread; see RemoteRepository.h.
   static void MergeCharactorToRemote(const core::Charactor& charactor);
   static void MergeRateToRemote(const Rate& rate);
+  // Reporting variants: the callback runs once, on a database thread, with the write's outcome.
+  static void MergeCharactorToRemote(const core::Charactor& charactor, std::function<void(Status)> done);
+  static void MergeRateToRemote(const Rate& rate, std::function<void(Status)> done);
   static void RemoveCharactorToRemote(const core::Charactor& charactor);
   static void CallbackRateRankFromRemote(const std::string& id, std::function<void(Result<RateRank>)> callback);
   static void CallbackRankFromRemote(int32_t rate, std::function<void(Result<int32_t>)> callback);

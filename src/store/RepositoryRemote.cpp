@@ -28,6 +28,16 @@ void Repository::MergeRateToRemote(const Rate& rate) {
   if (auto remote = RemoteRepository::Installed()) remote->MergeRateToRemote(rate);
 }
 
+void Repository::MergeCharactorToRemote(const core::Charactor& charactor, std::function<void(Status)> done) {
+  auto remote = RemoteRepository::Installed();
+  if (!Missing(remote, done)) remote->MergeCharactorToRemote(charactor, std::move(done));
+}
+
+void Repository::MergeRateToRemote(const Rate& rate, std::function<void(Status)> done) {
+  auto remote = RemoteRepository::Installed();
+  if (!Missing(remote, done)) remote->MergeRateToRemote(rate, std::move(done));
+}
+
 void Repository::RemoveCharactorToRemote(const core::Charactor& charactor) {
   if (auto remote = RemoteRepository::Installed()) remote->RemoveCharactorToRemote(charactor);
 }
