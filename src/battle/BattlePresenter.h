@@ -17,7 +17,9 @@ struct RoyaleResult;
 // What the rules ask of whoever shows the fight. The rules decide everything; a presenter only
 // shows it and reports when animations end (and, optionally, their moments of impact through
 // BattleRules::AttackHit). Headless, a presenter runs every continuation at once; on screen it runs
-// them when the clips end. The fight comes out the same either way.
+// them when the clips end. The fight comes out the same either way. A presenter's own random
+// picks (cameras, skies, music) use its own generator, never the rules' one. Continuations refer
+// to the rules: drop any still held when the scene ends.
 class BattlePresenter {
  public:
   virtual ~BattlePresenter() = default;
