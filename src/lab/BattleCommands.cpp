@@ -13,6 +13,7 @@
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "lab/Commands.h"
+#include "lab/LabIo.h"
 #include "platform/Json.h"
 
 namespace doodle::lab {
@@ -26,33 +27,13 @@ using BattleType = core::Const::BattleType;
 
 constexpr std::uintmax_t kMaxRecordBytes = 4u << 20;
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
-
-void Print(std::string text) {
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
 // A fighter from a character record file: checked as an untrusted online record would be.
 CharactorPtr ReadFighter(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) Fail("cannot read " + path + ": " + ec.message());
-  if (size > kMaxRecordBytes) Fail(path + " is " + std::to_string(size) + " bytes, a record is at most 4 MiB");
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!in) Fail("cannot read " + path);
+  const std::string text = ReadInputFile(path, kMaxRecordBytes);
   auto record = core::Charactor::FromJson(text);
   if (!record) Fail(path + ": " + record.message());
   if (Status s = battle::FighterCheck::Check(**record); !s) Fail(path + ": " + s.message());
   return std::move(*record);
-}
-
-core::LANGUAGE ParseLanguage(const std::string& lang) {
-  if (lang == "ja") return core::LANGUAGE::JAPANESE;
-  if (lang == "en") return core::LANGUAGE::ENGLISH;
-  Fail("--lang is \"" + lang + "\", use ja or en");
 }
 
 struct DuelOptions {
@@ -93,7 +74,7 @@ void OneDuel(const DuelOptions& o) {
   for (const std::string& line : battle.Presenter().Log()) json.String(line);
   json.EndArray();
   json.EndObject();
-  Print(json.Take());
+  PrintJson(json.Take());
 }
 
 // A bar on stderr, so stdout stays one JSON line.
@@ -148,7 +129,7 @@ void ManyDuels(const DuelOptions& o) {
   json.Key("wins").StartArray().Int(wins[0]).Int(wins[1]).EndArray();
   json.Key("meanRounds").Double(static_cast<double>(rounds) / o.count);
   json.EndObject();
-  Print(json.Take());
+  PrintJson(json.Take());
 }
 
 void Royale(const std::vector<std::string>& files, int32_t seed) {
@@ -175,7 +156,7 @@ void Royale(const std::vector<std::string>& files, int32_t seed) {
   json.EndArray();
   json.Key("rounds").Int(rules.ConsumedRoundCount());
   json.EndObject();
-  Print(json.Take());
+  PrintJson(json.Take());
 }
 
 }  // namespace

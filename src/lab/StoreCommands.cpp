@@ -10,6 +10,7 @@
 
 #include "core/Charactor.h"
 #include "lab/Commands.h"
+#include "lab/LabIo.h"
 #include "platform/DataFolder.h"
 #include "platform/Json.h"
 #include "platform/SqlitePreferenceStore.h"
@@ -27,8 +28,6 @@ using store::UserInfo;
 // One character record with a 50 × 50 picture is a few kilobytes; this is generous.
 constexpr std::uintmax_t kMaxRecordBytes = 4u << 20;
 
-[[noreturn]] void Fail(const std::string& message) { throw std::runtime_error(message); }
-
 template <class T>
 T Check(Result<T> result) {
   if (!result) Fail(result.message());
@@ -38,22 +37,7 @@ void Check(const Status& status) {
   if (!status) Fail(status.message());
 }
 
-void Print(std::string text) {
-  text.push_back('\n');
-  std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-std::string ReadRecordFile(const std::string& path) {
-  std::error_code ec;
-  const auto size = fs::file_size(path, ec);
-  if (ec) Fail("cannot read " + path + ": " + ec.message());
-  if (size > kMaxRecordBytes) Fail(path + " is " + std::to_string(size) + " bytes, a record is at most 4 MiB");
-  std::ifstream in(path, std::ios::binary);
-  std::string text(static_cast<size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (!in) Fail("cannot read " + path);
-  return text;
-}
+std::string ReadRecordFile(const std::string& path) { return ReadInputFile(path, kMaxRecordBytes); }
 
 // Opens the game's store in the folder for the length of one command, as the game would.
 class OpenStore {
@@ -76,11 +60,11 @@ class OpenStore {
 void StoreGet(const std::string& dataDir, const std::string& key) {
   OpenStore open(dataDir);
   auto text = Check(open.store().Get(key));
-  if (!text) return Print("null");
+  if (!text) return PrintJson("null");
   // Raw, but never something that is not JSON on stdout.
   auto document = platform::JsonDocument::Parse(*text);
   if (!document) Fail("the text under \"" + key + "\" is not valid JSON: " + document.message());
-  Print(std::move(*text));
+  PrintJson(std::move(*text));
 }
 
 void MergeCharacter(const std::string& dataDir, const std::string& path) {
@@ -93,7 +77,7 @@ void MergeCharacter(const std::string& dataDir, const std::string& path) {
   w.Key("id").String((*record)->id);
   w.Key("rate").Int(Check(Repository::GetRate((*record)->id)));
   w.EndObject();
-  Print(w.Take());
+  PrintJson(w.Take());
 }
 
 void RemoveCharacter(const std::string& dataDir, const std::string& id) {
@@ -111,7 +95,7 @@ void RemoveCharacter(const std::string& dataDir, const std::string& id) {
   w.Key("removed").String(id);
   w.Key("local").Bool(local);
   w.EndObject();
-  Print(w.Take());
+  PrintJson(w.Take());
 }
 
 void ListCharacters(const std::string& dataDir, bool sortedRate) {
@@ -134,17 +118,17 @@ void ListCharacters(const std::string& dataDir, bool sortedRate) {
     w.EndObject();
   }
   w.EndArray();
-  Print(w.Take());
+  PrintJson(w.Take());
 }
 
 void ShowRate(const std::string& dataDir, const std::string& id) {
   OpenStore open(dataDir);
-  Print(std::to_string(Check(Repository::GetRate(id))));
+  PrintJson(std::to_string(Check(Repository::GetRate(id))));
 }
 
 void ShowProfile(const std::string& dataDir) {
   OpenStore open(dataDir);
-  Print(Check(UserInfo::TryInstance())->ToJson());
+  PrintJson(Check(UserInfo::TryInstance())->ToJson());
 }
 
 int64_t ParseCoinChange(const std::string& text) {
@@ -169,7 +153,7 @@ void ChangeCoins(const std::string& dataDir, const std::string& change) {
   if (next > std::numeric_limits<int32_t>::max()) Fail("the coin count would pass 2147483647");
   profile.coinCount = static_cast<int32_t>(next);
   Check(UserInfo::Save());
-  Print(std::to_string(profile.coinCount));
+  PrintJson(std::to_string(profile.coinCount));
 }
 
 // --data-dir is accepted before or after the leaf command.
