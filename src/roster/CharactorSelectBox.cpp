@@ -1,0 +1,102 @@
+#include "roster/CharactorSelectBox.h"
+
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "roster/RosterUi.h"
+
+namespace doodle::roster {
+
+using namespace rosterui;
+namespace ui = engine::ui;
+namespace palette = engine::palette;
+
+CharactorSelectBox& CharactorSelectBox::Create(engine::Node& parent, std::string name, engine::Rect rect) {
+  engine::Node& node = parent.AddChild(name);
+  node.SetRect(rect);
+  auto& box = node.AddComponent<CharactorSelectBox>();
+  AddPanel(node, name + "/Frame", {0, 0, rect.width, rect.height}, palette::Paper, true);
+  const float buttonWidth = rect.width - 32;
+  box.drawButton =
+      AddButton(node, name + "/Draw", {16, rect.height / 2 - 80, buttonWidth, 64}, ui::MultilingualText{"かく", "Draw"})
+          .Ref();
+  Component<ui::Button>(box.drawButton)->fill = palette::Gold;
+  box.chooseButton = AddButton(node, name + "/Choose", {16, rect.height / 2 + 16, buttonWidth, 64},
+                               ui::MultilingualText{"えらぶ", "Choose"})
+                         .Ref();
+  Component<ui::Button>(box.chooseButton)->fill = palette::Grass;
+  // A 4× picture centred, its name under it, the clear button in the top-right corner.
+  const float side = 200;
+  box.charaImage = AddImage(node, name + "/Image", {(rect.width - side) / 2, 16, side, side}).Ref();
+  box.charaNameText = AddText(node, name + "/Name", {8, 16 + side + 8, rect.width - 16, 48}, "", 32).Ref();
+  box.charaClearButton = AddButton(node, name + "/Clear", {rect.width - 96, 0, 96, 64}, "×", {}, 48).Ref();
+  Component<ui::Button>(box.charaClearButton)->fill = palette::Fire;
+  Component<ui::Button>(box.charaClearButton)->textColor = palette::White;
+  box.ShowEmpty();
+  return box;
+}
+
+void CharactorSelectBox::Init(std::function<void()> onDrawButton, std::function<void()> onChooseButton) {
+  Init(nullptr, std::move(onDrawButton), std::move(onChooseButton));
+}
+
+void CharactorSelectBox::Init(core::CharactorPtr charactor, std::function<void()> onDrawButton,
+                              std::function<void()> onChooseButton) {
+  Init(
+      std::nullopt, std::move(charactor),
+      [onDrawButton](std::optional<int>) {
+        if (onDrawButton) onDrawButton();
+      },
+      [onChooseButton](std::optional<int>) {
+        if (onChooseButton) onChooseButton();
+      },
+      {});
+}
+
+void CharactorSelectBox::Init(std::optional<int> index, core::CharactorPtr charactor,
+                              IndexAction onDrawButtonCallbackIndex, IndexAction onChooseButtonCallbackIndex,
+                              IndexAction onCharaClearCallbackIndex) {
+  index_ = index;
+  onClear_ = std::move(onCharaClearCallbackIndex);
+  SetOnClick(drawButton, [this, onDraw = std::move(onDrawButtonCallbackIndex)] {
+    if (onDraw) onDraw(index_);
+  });
+  SetOnClick(chooseButton, [this, onChoose = std::move(onChooseButtonCallbackIndex)] {
+    if (onChoose) onChoose(index_);
+  });
+  SetOnClick(charaClearButton, [this] {
+    ShowEmpty();
+    if (onClear_) onClear_(index_);
+  });
+  if (charactor)
+    ShowCharactor(charactor);
+  else
+    ShowEmpty();
+}
+
+void CharactorSelectBox::ShowEmpty() {
+  SetActive(drawButton, true);
+  SetActive(chooseButton, true);
+  SetActive(charaNameText, false);
+  SetActive(charaImage, false);
+  SetActive(charaClearButton, false);
+  _charactor = nullptr;
+}
+
+void CharactorSelectBox::ShowCharactor(const core::CharactorPtr& charactor) {
+  SetActive(drawButton, false);
+  SetActive(chooseButton, false);
+  SetActive(charaNameText, true);
+  SetActive(charaImage, true);
+  SetActive(charaClearButton, true);
+  if (Status s = charactor->Init(); !s)
+    engine::Log::Warning("slot character \"" + charactor->name + "\": " + s.message());
+  SetText(charaNameText, charactor->name);
+  if (auto* picture = Component<ui::Image>(charaImage)) picture->picture = charactor->GetSprite().texture;
+  _charactor = charactor;
+}
+
+}  // namespace doodle::roster

@@ -1,0 +1,133 @@
+#include "roster/ChooseCharactor.h"
+
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "roster/RosterUi.h"
+
+namespace doodle::roster {
+
+using namespace rosterui;
+namespace ui = engine::ui;
+namespace palette = engine::palette;
+
+ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name) {
+  engine::Node& node = parent.AddChild(name);
+  node.SetRect(0, 0, kSize.x, kSize.y);
+  auto& item = node.AddComponent<ChooseCharactor>();
+  // The drawing is the biggest thing: 50 × 50 at 4×, badges in its corners.
+  AddPanel(node, name + "/Frame", {0, 0, kSize.x, 224}, palette::Paper, true);
+  item.image = AddImage(node, name + "/Image", {12, 12, 200, 200}).Ref();
+  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 64, 40}, palette::Gold, true);
+  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 64, 32}, "", 32).Ref();
+  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 96, 0, 96, 40}, palette::Sky, true);
+  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 96, 32}, "", 32).Ref();
+  item.nameText = AddText(node, name + "/Name", {0, 224, kSize.x, 32}, "", 32, palette::White).Ref();
+  Component<ui::Text>(item.nameText)->shadow = true;
+  item.selectButton =
+      AddButton(node, name + "/Select", {0, 256, 108, 64}, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
+  item.detailButton =
+      AddButton(node, name + "/Detail", {116, 256, 108, 64}, ui::MultilingualText{"くわしく", "Info"}).Ref();
+  Component<ui::Button>(item.selectButton)->fill = palette::Grass;
+  auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 152, 112, 64});
+  likes.node().SetActive(false);
+  item.likeCountButtonNode = likes.node().Ref();
+  return item;
+}
+
+void ChooseCharactor::Init(core::CharactorPtr charactor, SelectAction onSelect, DetailAction onDetail,
+                           IntFeed callbackRank, IntFeed callbackRate) {
+  std::weak_ptr<Received> weak = received_;
+  if (callbackRank)
+    callbackRank([weak](int32_t rank) {
+      if (auto received = weak.lock()) {
+        std::lock_guard lock(received->mutex);
+        received->rank = rank;
+      }
+    });
+  if (callbackRate)
+    callbackRate([weak](int32_t rate) {
+      if (auto received = weak.lock()) {
+        std::lock_guard lock(received->mutex);
+        received->rate = rate;
+      }
+    });
+  init(std::move(charactor), std::move(onSelect), std::move(onDetail));
+}
+
+void ChooseCharactor::Init(core::CharactorPtr charactor, SelectAction onSelect, DetailAction onDetail,
+                           RateAndRankFeed callbackRateAndRank) {
+  std::weak_ptr<Received> weak = received_;
+  if (callbackRateAndRank)
+    callbackRateAndRank([weak](int32_t rate, int32_t rank) {
+      if (auto received = weak.lock()) {
+        std::lock_guard lock(received->mutex);
+        received->rate = rate;
+        received->rank = rank;
+      }
+    });
+  init(std::move(charactor), std::move(onSelect), std::move(onDetail));
+}
+
+void ChooseCharactor::Init(core::CharactorPtr charactor, SelectAction onSelect, DetailAction onDetail,
+                           RateAndRankFeed callbackRateAndRank, LikeCountFeed callbackLikeCount) {
+  SetActive(likeCountButtonNode, true);
+  if (auto* likes = likeCountButton()) likes->Init(std::move(callbackLikeCount));
+  Init(std::move(charactor), std::move(onSelect), std::move(onDetail), std::move(callbackRateAndRank));
+}
+
+void ChooseCharactor::init(core::CharactorPtr charactor, SelectAction onSelect, DetailAction onDetail) {
+  _charactor = std::move(charactor);
+  if (!_charactor) return;
+  if (Status s = _charactor->Init(); !s)
+    engine::Log::Warning("roster item \"" + _charactor->name + "\": " + s.message());
+  if (auto* picture = Component<ui::Image>(image)) picture->picture = _charactor->GetSprite().texture;
+  SetText(nameText, _charactor->name);
+
+  if (onSelect) {
+    SetOnClick(selectButton, [onSelect, c = _charactor] { onSelect(c); });
+    SetInteractable(selectButton, true);
+    SetActive(selectButton, true);
+  } else {
+    SetOnClick(selectButton, {});
+    SetInteractable(selectButton, false);
+    SetActive(selectButton, false);
+  }
+  SetOnClick(detailButton, [this, onDetail] {
+    if (onDetail) onDetail(_charactor, rate());
+  });
+}
+
+std::optional<int32_t> ChooseCharactor::rank() const {
+  std::lock_guard lock(received_->mutex);
+  return received_->rank;
+}
+
+std::optional<int32_t> ChooseCharactor::rate() const {
+  std::lock_guard lock(received_->mutex);
+  return received_->rate;
+}
+
+LikeCountButton* ChooseCharactor::likeCountButton() const { return Component<LikeCountButton>(likeCountButtonNode); }
+
+std::string ChooseCharactor::RateLabel(int32_t rate) { return rate == 0 ? "1500" : std::to_string(rate); }
+std::string ChooseCharactor::RankLabel(int32_t rank) { return rank == 0 ? "-" : std::to_string(rank); }
+
+void ChooseCharactor::Update(float) {
+  if (isSetedText_) return;
+  std::optional<int32_t> knownRank, knownRate;
+  {
+    std::lock_guard lock(received_->mutex);
+    knownRank = received_->rank;
+    knownRate = received_->rate;
+  }
+  if (!knownRank || !knownRate) return;
+  SetText(rateText, RateLabel(*knownRate));
+  SetText(rankText, RankLabel(*knownRank));
+  isSetedText_ = true;
+}
+
+}  // namespace doodle::roster

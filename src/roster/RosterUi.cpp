@@ -1,0 +1,64 @@
+#include "roster/RosterUi.h"
+
+#include <utility>
+
+namespace doodle::roster::rosterui {
+
+namespace ui = engine::ui;
+using engine::Node;
+
+Node& AddPanel(Node& parent, std::string name, engine::Rect rect, engine::Color fill, bool outlined) {
+  Node& node = parent.AddChild(std::move(name));
+  node.SetRect(rect);
+  auto& panel = node.AddComponent<ui::Panel>(fill);
+  panel.outlined = outlined;
+  panel.shadedBottom = outlined;
+  panel.raycastTarget = false;
+  return node;
+}
+
+Node& AddText(Node& parent, std::string name, engine::Rect rect, ui::TextValue value, int fontSize,
+              engine::Color color) {
+  Node& node = parent.AddChild(std::move(name));
+  node.SetRect(rect);
+  auto& text = node.AddComponent<ui::Text>(std::move(value), fontSize);
+  text.color = color;
+  return node;
+}
+
+Node& AddButton(Node& parent, std::string name, engine::Rect rect, ui::TextValue label, std::function<void()> onClick,
+                int fontSize) {
+  Node& node = parent.AddChild(std::move(name));
+  node.SetRect(rect);
+  auto& button = node.AddComponent<ui::Button>(std::move(label), std::move(onClick));
+  button.fontSize = fontSize;
+  return node;
+}
+
+Node& AddImage(Node& parent, std::string name, engine::Rect rect) {
+  Node& node = parent.AddChild(std::move(name));
+  node.SetRect(rect);
+  node.AddComponent<ui::Image>();
+  return node;
+}
+
+void SetActive(const engine::NodeRef& ref, bool active) {
+  if (Node* node = ref.Get()) node->SetActive(active);
+}
+
+void SetText(const engine::NodeRef& ref, ui::TextValue value) {
+  if (auto* text = Component<ui::Text>(ref)) text->SetText(std::move(value));
+}
+
+void SetInteractable(const engine::NodeRef& ref, bool interactable) {
+  if (auto* button = Component<ui::Button>(ref)) button->interactable = interactable;
+}
+
+void SetOnClick(const engine::NodeRef& ref, std::function<void()> onClick) {
+  auto* button = Component<ui::Button>(ref);
+  if (!button) return;
+  button->onClick.clear();
+  if (onClick) button->onClick.push_back(std::move(onClick));
+}
+
+}  // namespace doodle::roster::rosterui
