@@ -330,6 +330,7 @@ void RedisRealtimeDatabase::Submit(Task task) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(task));
+    queued_.fetch_add(1);
   }
   wake_.notify_one();
 }
@@ -360,6 +361,7 @@ void RedisRealtimeDatabase::FailQueued(const Error& why) {
   {
     std::lock_guard lock(mutex_);
     pending.swap(queue_);
+    queued_.store(0);
   }
   for (auto& task : pending) task.fail(why);
 }
@@ -367,12 +369,16 @@ void RedisRealtimeDatabase::FailQueued(const Error& why) {
 void RedisRealtimeDatabase::WorkerLoop() {
   while (true) {
     Task task;
+    // A short spin before sleeping: a caller waiting on each answer sends its next request at once.
+    auto spinUntil = Clock::now() + std::chrono::microseconds(50);
+    while (queued_.load() == 0 && Clock::now() < spinUntil) std::this_thread::yield();
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();
+      queued_.fetch_sub(1);
     }
     Error why;
     if (!EnsureConnected(why)) {

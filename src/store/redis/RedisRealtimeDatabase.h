@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -51,6 +52,7 @@ class RedisRealtimeDatabase final : public RealtimeDatabase {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Task> queue_;
+  std::atomic<size_t> queued_{0};
   bool stopping_ = false;
   std::chrono::steady_clock::time_point nextAttempt_{};
   std::chrono::milliseconds backoff_{0};

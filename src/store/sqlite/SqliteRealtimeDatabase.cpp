@@ -339,8 +339,11 @@ Result<std::unique_ptr<SqliteRealtimeDatabase>> SqliteRealtimeDatabase::Open(con
       if (auto s = (*connection)->Exec(kSchema); !s) return Error{options.file.string() + ": " + s.message()};
     db->connections_.push_back(std::move(*connection));
   }
-  for (auto& connection : db->connections_)
-    db->workers_.emplace_back([raw = db.get(), c = connection.get()] { raw->WorkerLoop(*c); });
+  for (size_t i = 0; i < db->connections_.size(); ++i) {
+    bool writer = i == 0, reader = i > 0 || db->connections_.size() == 1;
+    db->workers_.emplace_back(
+        [raw = db.get(), c = db->connections_[i].get(), writer, reader] { raw->WorkerLoop(*c, writer, reader); });
+  }
   return db;
 }
 
@@ -353,159 +356,177 @@ SqliteRealtimeDatabase::~SqliteRealtimeDatabase() {
   for (auto& worker : workers_) worker.join();
 }
 
-void SqliteRealtimeDatabase::Submit(Task task) {
+void SqliteRealtimeDatabase::Submit(Task task, bool writes) {
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(task));
+    (writes ? writeQueue_ : readQueue_).push_back(std::move(task));
   }
-  wake_.notify_one();
+  wake_.notify_all();
 }
 
-void SqliteRealtimeDatabase::WorkerLoop(SqliteConnection& connection) {
+void SqliteRealtimeDatabase::WorkerLoop(SqliteConnection& connection, bool servesWrites, bool servesReads) {
   while (true) {
     Task task;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // stopping, and everything accepted has completed
-      task = std::move(queue_.front());
-      queue_.pop_front();
+      auto ready = [&] { return (servesWrites && !writeQueue_.empty()) || (servesReads && !readQueue_.empty()); };
+      wake_.wait(lock, [&] { return stopping_ || ready(); });
+      if (!ready()) return;  // stopping, and everything accepted has completed
+      auto& queue = servesWrites && !writeQueue_.empty() ? writeQueue_ : readQueue_;
+      task = std::move(queue.front());
+      queue.pop_front();
     }
     task(connection);
   }
 }
 
 void SqliteRealtimeDatabase::Get(const DatabasePath& path, ValueCallback done) {
-  Submit([path, done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(path);
-    auto result = node ? Tree(c).Read(*node) : Failed<std::optional<std::string>>(node.error());
-    c.ResetStatements();
-    Complete("read", [&] { done(std::move(result)); });
-  });
+  Submit(
+      [path, done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(path);
+        auto result = node ? Tree(c).Read(*node) : Failed<std::optional<std::string>>(node.error());
+        c.ResetStatements();
+        Complete("read", [&] { done(std::move(result)); });
+      },
+      false);
 }
 
 void SqliteRealtimeDatabase::Set(const DatabasePath& path, std::string json, DoneCallback done) {
-  Submit([path, json = std::move(json), done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(path);
-    Status result = node ? Tree(c).InTransaction([&] { return Tree(c).Write(*node, json); }) : Status(node.error());
-    c.ResetStatements();
-    Complete("write", [&] { done(result); });
-  });
+  Submit(
+      [path, json = std::move(json), done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(path);
+        Status result = node ? Tree(c).InTransaction([&] { return Tree(c).Write(*node, json); }) : Status(node.error());
+        c.ResetStatements();
+        Complete("write", [&] { done(result); });
+      },
+      true);
 }
 
 void SqliteRealtimeDatabase::Remove(const DatabasePath& path, DoneCallback done) {
-  Submit([path, done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(path);
-    Status result = node ? Tree(c).InTransaction([&] { return Tree(c).Remove(*node); }) : Status(node.error());
-    c.ResetStatements();
-    Complete("remove", [&] { done(result); });
-  });
+  Submit(
+      [path, done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(path);
+        Status result = node ? Tree(c).InTransaction([&] { return Tree(c).Remove(*node); }) : Status(node.error());
+        c.ResetStatements();
+        Complete("remove", [&] { done(result); });
+      },
+      true);
 }
 
 void SqliteRealtimeDatabase::SetMany(std::vector<std::pair<DatabasePath, std::string>> values, DoneCallback done) {
-  Submit([values = std::move(values), done = std::move(done)](SqliteConnection& c) {
-    Tree tree(c);
-    Status result = tree.InTransaction([&]() -> Status {
-      tree.BeginBatch();
-      for (const auto& [path, json] : values) {
-        auto node = RemoteTreeLayout::Classify(path);
-        Status s = node ? tree.Write(*node, json) : Status(node.error());
-        if (!s) {
-          tree.EndBatch();
-          return Error{path.ToString() + ": " + s.message()};
-        }
-      }
-      return tree.EndBatch();
-    });
-    c.ResetStatements();
-    Complete("bulk write", [&] { done(result); });
-  });
+  Submit(
+      [values = std::move(values), done = std::move(done)](SqliteConnection& c) {
+        Tree tree(c);
+        Status result = tree.InTransaction([&]() -> Status {
+          tree.BeginBatch();
+          for (const auto& [path, json] : values) {
+            auto node = RemoteTreeLayout::Classify(path);
+            Status s = node ? tree.Write(*node, json) : Status(node.error());
+            if (!s) {
+              tree.EndBatch();
+              return Error{path.ToString() + ": " + s.message()};
+            }
+          }
+          return tree.EndBatch();
+        });
+        c.ResetStatements();
+        Complete("bulk write", [&] { done(result); });
+      },
+      true);
 }
 
 void SqliteRealtimeDatabase::Query(const DatabasePath& collection, const DatabaseQuery& query, ChildrenCallback done) {
-  Submit([collection, query, done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(collection);
-    Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
-    auto result = check ? Tree(c).Query(*node, query) : Failed<std::vector<DatabaseChild>>(check.error());
-    c.ResetStatements();
-    Complete("query", [&] { done(std::move(result)); });
-  });
+  Submit(
+      [collection, query, done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(collection);
+        Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
+        auto result = check ? Tree(c).Query(*node, query) : Failed<std::vector<DatabaseChild>>(check.error());
+        c.ResetStatements();
+        Complete("query", [&] { done(std::move(result)); });
+      },
+      false);
 }
 
 void SqliteRealtimeDatabase::Count(const DatabasePath& collection, const DatabaseQuery& query, CountCallback done) {
-  Submit([collection, query, done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(collection);
-    Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
-    // A read transaction keeps the 32 node reads of one count consistent with each other.
-    auto result = check ? Tree(c).InTransaction([&] { return Tree(c).Count(*node, query); }, false)
-                        : Failed<int64_t>(check.error());
-    c.ResetStatements();
-    Complete("count", [&] { done(std::move(result)); });
-  });
+  Submit(
+      [collection, query, done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(collection);
+        Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
+        // A read transaction keeps the 32 node reads of one count consistent with each other.
+        auto result = check ? Tree(c).InTransaction([&] { return Tree(c).Count(*node, query); }, false)
+                            : Failed<int64_t>(check.error());
+        c.ResetStatements();
+        Complete("count", [&] { done(std::move(result)); });
+      },
+      false);
 }
 
 void SqliteRealtimeDatabase::RunTransaction(const DatabasePath& path, TransactionUpdate update,
                                             TransactionCallback done) {
-  Submit([path, update = std::move(update), done = std::move(done)](SqliteConnection& c) {
-    auto node = RemoteTreeLayout::Classify(path);
-    Result<TransactionOutcome> result = Error{""};
-    if (!node) {
-      result = node.error();
-    } else if (node->kind == Kind::Collection || node->kind == Kind::RecordMember) {
-      result = Error{"transactions run on one record or counter, not on " + path.ToString()};
-    } else {
-      Tree tree(c);
-      result = tree.InTransaction([&]() -> Result<TransactionOutcome> {
-        auto current = tree.Read(*node);
-        if (!current) return current.error();
-        std::optional<std::string> next;
-        try {
-          next = update(*current);
-        } catch (const std::exception& e) {
-          return Error{std::string("transaction update threw: ") + e.what()};
+  Submit(
+      [path, update = std::move(update), done = std::move(done)](SqliteConnection& c) {
+        auto node = RemoteTreeLayout::Classify(path);
+        Result<TransactionOutcome> result = Error{""};
+        if (!node) {
+          result = node.error();
+        } else if (node->kind == Kind::Collection || node->kind == Kind::RecordMember) {
+          result = Error{"transactions run on one record or counter, not on " + path.ToString()};
+        } else {
+          Tree tree(c);
+          result = tree.InTransaction([&]() -> Result<TransactionOutcome> {
+            auto current = tree.Read(*node);
+            if (!current) return current.error();
+            std::optional<std::string> next;
+            try {
+              next = update(*current);
+            } catch (const std::exception& e) {
+              return Error{std::string("transaction update threw: ") + e.what()};
+            }
+            if (!next) return TransactionOutcome{false, *current};
+            if (auto s = tree.Write(*node, *next); !s) return s.error();
+            if (RemoteTreeLayout::IsNullJson(*next)) return TransactionOutcome{true, std::nullopt};
+            return TransactionOutcome{true, std::move(next)};
+          });
         }
-        if (!next) return TransactionOutcome{false, *current};
-        if (auto s = tree.Write(*node, *next); !s) return s.error();
-        if (RemoteTreeLayout::IsNullJson(*next)) return TransactionOutcome{true, std::nullopt};
-        return TransactionOutcome{true, std::move(next)};
-      });
-    }
-    c.ResetStatements();
-    Complete("transaction", [&] { done(std::move(result)); });
-  });
+        c.ResetStatements();
+        Complete("transaction", [&] { done(std::move(result)); });
+      },
+      true);
 }
 
 void SqliteRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                                        std::vector<ConditionalWrite> writes, CountCallback done) {
-  Submit([path, delta, writesAtLeast, writes = std::move(writes), done = std::move(done)](SqliteConnection& c) {
-    Tree tree(c);
-    auto result = [&]() -> Result<int64_t> {
-      auto node = RemoteTreeLayout::Classify(path);
-      if (!node) return node.error();
-      if (node->kind != Kind::Counter) return Error{"only counters can be incremented, not " + path.ToString()};
-      std::vector<TreeNode> targets;
-      for (const auto& write : writes) {
-        auto target = RemoteTreeLayout::Classify(write.path);
-        if (!target) return target.error();
-        targets.push_back(std::move(*target));
-      }
-      return tree.InTransaction([&]() -> Result<int64_t> {
-        auto current = tree.ReadCounter(*node);
-        if (!current) return current.error();
-        int64_t value = current->value_or(0);
-        if (__builtin_add_overflow(value, delta, &value)) return Error{path.ToString() + " would overflow"};
-        if (auto s = tree.WriteCounter(*node, value); !s) return s.error();
-        if (value < writesAtLeast) return value;
-        for (size_t i = 0; i < writes.size(); ++i) {
-          Status s = writes[i].json ? tree.Write(targets[i], *writes[i].json) : tree.Remove(targets[i]);
-          if (!s) return Error{writes[i].path.ToString() + ": " + s.message()};
-        }
-        return value;
-      });
-    }();
-    c.ResetStatements();
-    Complete("increment", [&] { done(std::move(result)); });
-  });
+  Submit(
+      [path, delta, writesAtLeast, writes = std::move(writes), done = std::move(done)](SqliteConnection& c) {
+        Tree tree(c);
+        auto result = [&]() -> Result<int64_t> {
+          auto node = RemoteTreeLayout::Classify(path);
+          if (!node) return node.error();
+          if (node->kind != Kind::Counter) return Error{"only counters can be incremented, not " + path.ToString()};
+          std::vector<TreeNode> targets;
+          for (const auto& write : writes) {
+            auto target = RemoteTreeLayout::Classify(write.path);
+            if (!target) return target.error();
+            targets.push_back(std::move(*target));
+          }
+          return tree.InTransaction([&]() -> Result<int64_t> {
+            auto current = tree.ReadCounter(*node);
+            if (!current) return current.error();
+            int64_t value = current->value_or(0);
+            if (__builtin_add_overflow(value, delta, &value)) return Error{path.ToString() + " would overflow"};
+            if (auto s = tree.WriteCounter(*node, value); !s) return s.error();
+            if (value < writesAtLeast) return value;
+            for (size_t i = 0; i < writes.size(); ++i) {
+              Status s = writes[i].json ? tree.Write(targets[i], *writes[i].json) : tree.Remove(targets[i]);
+              if (!s) return Error{writes[i].path.ToString() + ": " + s.message()};
+            }
+            return value;
+          });
+        }();
+        c.ResetStatements();
+        Complete("increment", [&] { done(std::move(result)); });
+      },
+      true);
 }
 
 }  // namespace doodle::store::sqlite

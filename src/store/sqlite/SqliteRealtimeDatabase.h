@@ -15,7 +15,8 @@ namespace doodle::store::sqlite {
 
 class SqliteConnection;
 
-// The embedded backend: one database file, a few worker threads, each with its own connection.
+// The embedded backend: one database file, a few worker threads, each with its own connection:
+// one writer that applies writes in the order they were asked for, the others reading.
 // Rates are indexed by (rate, id) and counted through a Fenwick tree kept in a table, so ordered
 // queries and rank counts stay logarithmic in the number of stored rates.
 class SqliteRealtimeDatabase final : public RealtimeDatabase {
@@ -42,12 +43,14 @@ class SqliteRealtimeDatabase final : public RealtimeDatabase {
  private:
   using Task = std::function<void(SqliteConnection&)>;
   SqliteRealtimeDatabase() = default;
-  void Submit(Task task);
-  void WorkerLoop(SqliteConnection& connection);
+  // Writes go to one writer in order, so two writes of one path never land swapped.
+  void Submit(Task task, bool writes);
+  void WorkerLoop(SqliteConnection& connection, bool servesWrites, bool servesReads);
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Task> queue_;
+  std::deque<Task> writeQueue_;
+  std::deque<Task> readQueue_;
   bool stopping_ = false;
   std::vector<std::unique_ptr<SqliteConnection>> connections_;
   std::vector<std::thread> workers_;

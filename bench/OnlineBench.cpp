@@ -1,0 +1,205 @@
+// Rank and near-rate queries against 1,000 / 100,000 / 1,000,000 stored rates on both backends, the
+// same Redis commands from a bare hiredis loop for comparison, and random fetches of 3 and 20.
+// The Redis cases need DOODLE_TEST_REDIS_PORT (run under scripts/with-redis).
+#include <benchmark/benchmark.h>
+#include <hiredis/hiredis.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+#include <memory>
+
+#include "engine/MainThreadQueue.h"
+#include "engine/Random.h"
+#include "platform/Base64.h"
+#include "platform/Guid.h"
+#include "platform/Png.h"
+#include "store/Rate.h"
+#include "store/RemoteRepository.h"
+#include "store/redis/RedisRealtimeDatabase.h"
+#include "store/sqlite/SqliteRealtimeDatabase.h"
+
+namespace {
+
+using namespace doodle;
+using namespace doodle::store;
+
+template <class T, class Start>
+T Wait(Start start) {
+  std::promise<T> promise;
+  auto future = promise.get_future();
+  start([&promise](T value) { promise.set_value(std::move(value)); });
+  return future.get();
+}
+
+int RedisPort() {
+  const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
+  return port && *port ? std::atoi(port) : 0;
+}
+
+std::string RateJson(const std::string& id, int rate) {
+  return R"({"id":")" + id + R"(","rate":)" + std::to_string(rate) + R"(,"lastupdatedTicks":638000000000000000})";
+}
+
+std::string CharactorJson(const std::string& id) {
+  static const std::string picture =
+      platform::EncodeBase64(platform::EncodePng(engine::Picture(50, 50, {120, 30, 200, 255})));
+  return R"({"id":")" + id + R"(","base64image":")" + picture +
+         R"(","name":"Blob","birthDay":0,"maxHitPoint":300,"hitPoint":300,"attackPoint":50,)"
+         R"("hissatsuAttackPoint":150,"diffencePoint":40,"maxSpeedPoint":60,"speedPoint":60,)"
+         R"("hissatsuHatsudoRate":10,"hitRate":80,"dodgeRate":20,"hissatsuwazaColor":0,"hissatsuwazaName":"Zap"})";
+}
+
+// One loaded store per backend and size, kept for the whole run.
+struct Loaded {
+  std::shared_ptr<RealtimeDatabase> database;
+  std::string prefix;
+};
+
+void Load(RealtimeDatabase& db, int64_t rates, int64_t charactors) {
+  engine::Random random(7);
+  constexpr int64_t kChunk = 50000;
+  for (int64_t start = 0; start < std::max(rates, charactors); start += kChunk) {
+    std::vector<std::pair<DatabasePath, std::string>> values;
+    for (int64_t i = start; i < std::min(std::max(rates, charactors), start + kChunk); ++i) {
+      std::string id = platform::NewGuid();
+      if (i < rates) values.emplace_back(*DatabasePath::Of({"rates", id}), RateJson(id, random.Range(800, 2401)));
+      if (i < charactors) values.emplace_back(*DatabasePath::Of({"charactors", id}), CharactorJson(id));
+    }
+    auto s = Wait<Status>([&](auto done) { db.SetMany(std::move(values), done); });
+    if (!s) throw std::runtime_error(s.message());
+  }
+}
+
+Loaded* Store(const std::string& backend, int64_t rates, int64_t charactors = 0) {
+  static std::map<std::string, std::unique_ptr<Loaded>> cache;
+  std::string key = backend + ":" + std::to_string(rates) + ":" + std::to_string(charactors);
+  if (auto it = cache.find(key); it != cache.end()) return it->second.get();
+  auto loaded = std::make_unique<Loaded>();
+  if (backend == "sqlite") {
+    auto folder = std::filesystem::temp_directory_path() / ("doodle-online-bench-" + platform::NewGuid());
+    std::filesystem::create_directories(folder);
+    auto db = sqlite::SqliteRealtimeDatabase::Open({folder / "online.sqlite3", 2});
+    if (!db) throw std::runtime_error(db.message());
+    loaded->database = std::move(*db);
+  } else {
+    redis::RedisOptions options;
+    options.host = "127.0.0.1";
+    options.port = RedisPort();
+    options.keyPrefix = "bench:" + platform::NewGuid() + ":";
+    loaded->prefix = options.keyPrefix;
+    auto db = redis::RedisRealtimeDatabase::Open(options);
+    if (!db) throw std::runtime_error(db.message());
+    loaded->database = std::move(*db);
+  }
+  Load(*loaded->database, rates, charactors);
+  return cache.emplace(key, std::move(loaded)).first->second.get();
+}
+
+bool SkipRedis(benchmark::State& state) {
+  if (RedisPort() != 0) return false;
+  state.SkipWithError("DOODLE_TEST_REDIS_PORT is not set");
+  return true;
+}
+
+void Rank(benchmark::State& state, const std::string& backend) {
+  if (backend == "redis" && SkipRedis(state)) return;
+  auto* store = Store(backend, state.range(0));
+  engine::Random random(1);
+  auto path = *DatabasePath::Of({"rates"});
+  for (auto _ : state) {
+    auto q = DatabaseQuery::OrderByChild("rate").StartAtValue(random.Range(800, 2401));
+    auto n = Wait<Result<int64_t>>([&](auto done) { store->database->Count(path, q, done); });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void Near(benchmark::State& state, const std::string& backend) {
+  if (backend == "redis" && SkipRedis(state)) return;
+  auto* store = Store(backend, state.range(0));
+  engine::Random random(2);
+  auto path = *DatabasePath::Of({"rates"});
+  for (auto _ : state) {
+    auto q = DatabaseQuery::OrderByChild("rate");
+    if (random.Range(0, 2) == 1)
+      q.StartAtValue(random.Range(800, 2401)).LimitToFirst(2);
+    else
+      q.EndAtValue(random.Range(800, 2401)).LimitToLast(2);
+    auto found = Wait<Result<std::vector<DatabaseChild>>>([&](auto done) { store->database->Query(path, q, done); });
+    benchmark::DoNotOptimize(found);
+  }
+}
+
+// The commands the Redis backend issues, from one plain blocking hiredis connection.
+redisContext* Bare() {
+  static redisContext* c = redisConnect("127.0.0.1", RedisPort());
+  return c;
+}
+
+void BareRank(benchmark::State& state) {
+  if (SkipRedis(state)) return;
+  auto* store = Store("redis", state.range(0));
+  std::string key = store->prefix + "rates#by-rate";
+  engine::Random random(1);
+  for (auto _ : state) {
+    std::string low = std::to_string(random.Range(800, 2401));
+    auto* r = static_cast<redisReply*>(redisCommand(Bare(), "ZCOUNT %s %s +inf", key.c_str(), low.c_str()));
+    benchmark::DoNotOptimize(r->integer);
+    freeReplyObject(r);
+  }
+}
+
+void BareNear(benchmark::State& state) {
+  if (SkipRedis(state)) return;
+  auto* store = Store("redis", state.range(0));
+  std::string key = store->prefix + "rates#by-rate";
+  engine::Random random(2);
+  for (auto _ : state) {
+    bool up = random.Range(0, 2) == 1;
+    std::string q = std::to_string(random.Range(800, 2401));
+    auto* ids = static_cast<redisReply*>(
+        up ? redisCommand(Bare(), "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
+           : redisCommand(Bare(), "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
+    std::vector<std::string> args{"MGET"};
+    for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "rates:" + ids->element[i]->str);
+    freeReplyObject(ids);
+    std::vector<const char*> argv;
+    std::vector<size_t> lengths;
+    for (auto& a : args) argv.push_back(a.data()), lengths.push_back(a.size());
+    auto* values =
+        static_cast<redisReply*>(redisCommandArgv(Bare(), static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    benchmark::DoNotOptimize(values->elements);
+    freeReplyObject(values);
+  }
+}
+
+void RandomFetch(benchmark::State& state, const std::string& backend) {
+  if (backend == "redis" && SkipRedis(state)) return;
+  auto* store = Store(backend, 0, 2000);
+  auto repository = RemoteRepository::Create(
+      {store->database, std::make_shared<engine::MainThreadQueue>(), nullptr, [](auto&) {}, [](auto&) {}});
+  for (auto _ : state) {
+    auto found = Wait<Result<std::vector<core::CharactorPtr>>>(
+        [&](auto done) { repository->CallbackRandomCharactorsFromRemote(static_cast<int>(state.range(0)), done); });
+    if (!found || found->size() != static_cast<size_t>(state.range(0))) state.SkipWithError("short random fetch");
+  }
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  for (int64_t n : {1000, 100000, 1000000}) b->Arg(n);
+  b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK_CAPTURE(Rank, sqlite, std::string("sqlite"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Rank, redis, std::string("redis"))->Apply(Sizes);
+BENCHMARK(BareRank)->Apply(Sizes);
+BENCHMARK_CAPTURE(Near, sqlite, std::string("sqlite"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Near, redis, std::string("redis"))->Apply(Sizes);
+BENCHMARK(BareNear)->Apply(Sizes);
+BENCHMARK_CAPTURE(RandomFetch, sqlite, std::string("sqlite"))->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RandomFetch, redis, std::string("redis"))->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
