@@ -18,7 +18,10 @@
 #include "core/Translation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "platform/DataFolder.h"
 #include "platform/Ticks.h"
+#include "store/LocalStore.h"
+#include "store/OnlineStore.h"
 
 namespace doodle::app {
 namespace {
@@ -35,6 +38,8 @@ struct Session {
   platform::SystemClock systemClock;
   std::optional<engine::TestClock> frameClock;  // scripted runs: ticks follow the frames
   std::unique_ptr<engine::Engine> engine;
+  // Online completions that touch the profile wait here for the main thread.
+  std::shared_ptr<engine::MainThreadQueue> mainThread = std::make_shared<engine::MainThreadQueue>();
   std::unique_ptr<Renderer> renderer;
   std::unique_ptr<InputTranslator> translator;
   std::optional<ScriptPlayer> script;
@@ -109,6 +114,7 @@ struct Session {
     gameTime += dt;
     if (script) script->Advance(gameTime, *engine);
     if (frameClock) frameClock->AdvanceSeconds(dt);
+    mainThread->Drain();
     engine->Step(dt);
     if (engine->input().WasKeyPressed(engine::Key::F11)) window->ToggleFullscreen();
     SyncTextInput();
@@ -209,6 +215,22 @@ int RunGame(const AppOptions& options) {
   services.audio = session.audio.get();
   services.isJapanese = [] { return core::translation::SelectLang() == core::LANGUAGE::JAPANESE; };
   session.engine = std::make_unique<engine::Engine>(services);
+
+  // The stores outlive every scene: they are stopped after the loop ends.
+  const std::filesystem::path dataFolder = platform::DefaultDataFolder();
+  const std::shared_ptr<const engine::Clock> storeClock(services.clock, [](const engine::Clock*) {});
+  if (Status local = store::LocalStore::Start(dataFolder, storeClock); !local) {
+    Fail(local.message());
+    return 1;
+  }
+  struct StoresStop {
+    ~StoresStop() {
+      store::OnlineStore::Stop();
+      store::LocalStore::Stop();
+    }
+  } storesStop;
+  if (Status online = store::OnlineStore::Start(dataFolder, storeClock, session.mainThread); !online)
+    engine::Log::Warning(online.message() + "; the online modes will report it");
   session.renderer = std::make_unique<Renderer>(session.window->renderer(), TextCache::DefaultFontFile());
   session.translator = std::make_unique<InputTranslator>(session.engine->input());
   session.translator->SetViewport(session.window->viewport(), session.window->windowWidth(),

@@ -1,0 +1,35 @@
+#include "store/OnlineStore.h"
+
+#include "engine/Log.h"
+#include "platform/Settings.h"
+#include "store/RemoteDatabaseFactory.h"
+#include "store/RemoteRepository.h"
+#include "store/RemoteSeeder.h"
+#include "store/Repository.h"
+
+namespace doodle::store {
+
+Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_ptr<const engine::Clock> clock,
+                          std::shared_ptr<engine::MainThreadQueue> mainThread, std::optional<std::string> backend) {
+  auto local = Repository::Installed();
+  if (!local) return local.error();
+  const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
+  auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend));
+  if (!database) return Error{"online store: " + database.message()};
+  if ((*database)->BackendName() == "sqlite") {
+    auto seeded = RemoteSeeder::SeedIfEmpty(**database, RemoteSeeder::kDefaultCount,
+                                            static_cast<int32_t>(clock->NowTicks()), *clock);
+    if (!seeded)
+      engine::Log::Warning("online store: seeding failed: " + seeded.message());
+    else if (*seeded > 0)
+      engine::Log::Message("online store: seeded " + std::to_string(*seeded) + " characters");
+  }
+  auto repository = RemoteRepository::Create({*database, std::move(mainThread), (*local)->store, nullptr, nullptr});
+  RemoteRepository::Install(repository);
+  repository->RetryOutbox();
+  return {};
+}
+
+void OnlineStore::Stop() { RemoteRepository::Install(nullptr); }
+
+}  // namespace doodle::store
