@@ -1,0 +1,149 @@
+#include "battle/BattleManager.h"
+
+#include <utility>
+
+#include "battle/BattleCameras.h"
+#include "battle/BattleTexts.h"
+#include "battle/Charas.h"
+#include "battle/StoreBattleServices.h"
+#include "core/Const.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace doodle::battle {
+
+using BattleType = core::Const::BattleType;
+
+namespace {
+
+// No advertising controller in this build: nothing to show, so nothing is offered.
+class NoAds final : public RewardedAd, public InterstitialAd {
+ public:
+  bool CanShowAd() const override { return false; }
+  void ShowAd(std::function<void()>) override {}
+  void ShowAd() override {}
+};
+
+bool IsDuel(BattleType type) { return type == BattleType::VsLocal || type == BattleType::VsOnline; }
+
+}  // namespace
+
+BattleManager::BattleManager(BattleSceneParams params, BattleSceneHooks hooks, BattleSceneObjects objects)
+    : params_(std::move(params)),
+      hooks_(std::move(hooks)),
+      objects_(objects),
+      presentationRandom_(hooks_.presentationSeed),
+      presentation_(objects.presentation) {
+  if (objects_.presentation.cameras) objects_.presentation.cameras->SetRandom(&presentationRandom_);
+  presentation_.onDuelFinished = [this](const DuelResult& result) { ShowDuelEnd(result); };
+  // Left for Update: the scene must not change from inside the rules' own call.
+  presentation_.onRoyaleFinished = [this](const RoyaleResult& result) { royaleResult_ = result; };
+}
+
+BattleManager::~BattleManager() = default;
+
+void BattleManager::Start() {
+  // The platform keeps the display awake while a window has focus; nothing to ask here.
+  if (objects_.presentation.charas)
+    objects_.presentation.charas->Init([this] {
+      if (rules_) rules_->AttackHit();
+    });
+  if (params_.charactors.empty()) {
+    params_.charactors = {core::Const::GetSampleChara(1), core::Const::GetSampleChara(2)};
+    params_.rates = {1500, 1500};
+    params_.battleType = BattleType::VsLocal;
+  }
+  if (!hooks_.services) hooks_.services = std::make_shared<StoreBattleServices>(engine().clock());
+  auto noAds = std::make_shared<NoAds>();
+  if (!hooks_.rewarded) hooks_.rewarded = noAds;
+  if (!hooks_.interstitial) hooks_.interstitial = noAds;
+
+  BattleDef def;
+  def.type = params_.battleType;
+  def.charactors = params_.charactors;
+  def.rates = params_.rates;
+  def.language = params_.language;
+  if (Status checked = BattleRules::CheckDef(def); !checked) {
+    // A battle that cannot be fought still leaves the screen a way out.
+    setupError_ = checked.message();
+    engine::Log::Error("battle: " + setupError_);
+    if (objects_.jikkyo) objects_.jikkyo->SetText(setupError_);
+    if (objects_.DispWhenBattleEnd) objects_.DispWhenBattleEnd->SetActive(true);
+    return;
+  }
+  engine::Random& random = hooks_.rulesRandom ? *hooks_.rulesRandom : engine::Random::Global();
+  rules_ = std::make_unique<BattleRules>(std::move(def), presentation_, *hooks_.services, random);
+  if (IsDuel(params_.battleType))
+    aftermath_ = std::make_unique<DuelAftermath>(*hooks_.services, *hooks_.interstitial, *hooks_.rewarded);
+  rules_->Prepare();
+  if (params_.battleType == BattleType::Team && objects_.DispWhenBattleEnd) objects_.DispWhenBattleEnd->SetActive(true);
+  if (objects_.presentation.cameras)
+    objects_.presentation.cameras->doOpCamera([this] {
+      if (rules_) rules_->Round();
+    });
+  else
+    rules_->Round();
+}
+
+void BattleManager::Update(float) {
+  if (rules_ && objects_.remainRoundCountText)
+    objects_.remainRoundCountText->SetText(BattleTexts::RemainRoundText(rules_->RemainRoundCount()));
+  if (aftermath_) {
+    aftermath_->Update(engine().clock().NowTicks());
+    RefreshAftermathObjects();
+  }
+  if (royaleResult_ && !resultHandedOver_) {
+    resultHandedOver_ = true;
+    if (hooks_.goToBattleResult)
+      hooks_.goToBattleResult(royaleResult_->charactersInRankOrder);
+    else
+      engine::Log::Warning("battle: no result screen to hand the ranking to");
+  }
+}
+
+void BattleManager::ShowDuelEnd(const DuelResult& result) {
+  if (objects_.player01RateText) objects_.player01RateText->SetText(result.rateTexts[0]);
+  if (objects_.player02RateText) objects_.player02RateText->SetText(result.rateTexts[1]);
+  if (objects_.victoryText)
+    objects_.victoryText->SetText(std::string(BattleTexts::Word(result.word, params_.language)));
+  if (objects_.DispWhenBattleEnd) objects_.DispWhenBattleEnd->SetActive(true);
+  if (aftermath_) aftermath_->Start(result);
+  RefreshAftermathObjects();
+}
+
+void BattleManager::RefreshAftermathObjects() {
+  if (!aftermath_ || !aftermath_->IsStarted()) return;
+  if (objects_.remainInterstitialAdStartTimeSecond)
+    objects_.remainInterstitialAdStartTimeSecond->SetText(aftermath_->CountdownText());
+  if (objects_.remainInterstitialAdStartDisp)
+    objects_.remainInterstitialAdStartDisp->SetActive(aftermath_->CountdownShown());
+  if (objects_.rewardvideoButton) {
+    objects_.rewardvideoButton->node().SetActive(aftermath_->RewardButtonShown());
+    objects_.rewardvideoButton->interactable = aftermath_->RewardButtonInteractable();
+  }
+  if (objects_.moreCoin) objects_.moreCoin->SetActive(aftermath_->MoreCoinShown());
+}
+
+void BattleManager::ToTitle() {
+  if (hooks_.goToTitle) {
+    hooks_.goToTitle();
+    return;
+  }
+  if (Status loaded = engine().scenes().Load("Title"); !loaded)
+    engine::Log::Warning("battle: no title scene: " + loaded.message());
+}
+
+void BattleManager::ClickRewardVideo() {
+  if (aftermath_) aftermath_->ClickRewardVideo();
+}
+
+void BattleManager::OnDestroy() {
+  // Held continuations point at the rules, which go with this controller.
+  if (objects_.presentation.charas) objects_.presentation.charas->DropCallback();
+  if (objects_.presentation.cameras) objects_.presentation.cameras->opCamera().Drop();
+}
+
+}  // namespace doodle::battle

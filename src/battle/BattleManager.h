@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/BattlePresentation.h"
+#include "battle/BattleRules.h"
+#include "battle/BattleServices.h"
+#include "battle/DuelAftermath.h"
+#include "battle/InterstitialAd.h"
+#include "battle/RewardedAd.h"
+#include "core/Charactor.h"
+#include "core/Const.h"
+#include "core/Language.h"
+#include "engine/Behaviour.h"
+#include "engine/Random.h"
+
+namespace doodle::engine::ui {
+class Button;
+class Text;
+}  // namespace doodle::engine::ui
+
+namespace doodle::battle {
+
+// What the battle scene fights: the scene flow's Battle block. Empty charactors mean the scene
+// was opened directly: sample kinds 1 and 2 at 1500 fight a local duel.
+struct BattleSceneParams {
+  core::Const::BattleType battleType = core::Const::BattleType::VsLocal;
+  std::vector<core::CharactorPtr> charactors;
+  std::vector<int32_t> rates;
+  // Invalid: the display language.
+  core::LANGUAGE language = core::LANGUAGE::Invalid;
+};
+
+// Where the scene goes and what it uses outside itself. Empty entries fall back: the store and the
+// profile for services, no advertisements, the "Title" scene.
+struct BattleSceneHooks {
+  std::function<void()> goToTitle;
+  std::function<void(std::vector<core::CharactorPtr> charactersInRankOrder)> goToBattleResult;
+  std::shared_ptr<BattleServices> services;
+  std::shared_ptr<RewardedAd> rewarded;
+  std::shared_ptr<InterstitialAd> interstitial;
+  // The rules' generator; the global one unless a test brings its own.
+  engine::Random* rulesRandom = nullptr;
+  // Seeds the presentation's own generator (cameras, sky, music).
+  int32_t presentationSeed = 0;
+};
+
+// The scene objects the controller drives.
+struct BattleSceneObjects {
+  engine::ui::Text* remainRoundCountText = nullptr;
+  engine::ui::Text* jikkyo = nullptr;
+  engine::ui::Text* player01RateText = nullptr;
+  engine::ui::Text* player02RateText = nullptr;
+  engine::ui::Text* victoryText = nullptr;
+  engine::ui::Text* remainInterstitialAdStartTimeSecond = nullptr;
+  engine::Node* remainInterstitialAdStartDisp = nullptr;
+  engine::ui::Button* rewardvideoButton = nullptr;
+  engine::Node* moreCoin = nullptr;
+  engine::Node* DispWhenBattleEnd = nullptr;
+  engine::ui::Button* toTitleButton = nullptr;
+  BattlePresentation::Def presentation;
+};
+
+// The battle scene's controller: runs the rules' fight on the stage, then the duel's aftermath
+// (rates, coins, reward video, interstitial) or the battle royale's way to its result screen.
+class BattleManager : public engine::Behaviour {
+ public:
+  BattleManager(BattleSceneParams params, BattleSceneHooks hooks, BattleSceneObjects objects);
+  ~BattleManager() override;
+
+  void ToTitle();
+  void ClickRewardVideo();
+
+  // Null until the scene has started (and for a battle that could not be set up).
+  BattleRules* Rules() const { return rules_.get(); }
+  BattlePresentation& Presentation() { return presentation_; }
+  const DuelAftermath* Aftermath() const { return aftermath_.get(); }
+  engine::Random& PresentationRandom() { return presentationRandom_; }
+  const BattleSceneParams& Params() const { return params_; }
+  // Why the battle could not start, when it could not.
+  const std::string& SetupError() const { return setupError_; }
+
+  void Start() override;
+  void Update(float dt) override;
+  void OnDestroy() override;
+
+ private:
+  void ShowDuelEnd(const DuelResult& result);
+  void RefreshAftermathObjects();
+
+  BattleSceneParams params_;
+  BattleSceneHooks hooks_;
+  BattleSceneObjects objects_;
+  engine::Random presentationRandom_;
+  BattlePresentation presentation_;
+  std::unique_ptr<BattleRules> rules_;
+  std::unique_ptr<DuelAftermath> aftermath_;
+  std::optional<RoyaleResult> royaleResult_;
+  bool resultHandedOver_ = false;
+  std::string setupError_;
+};
+
+}  // namespace doodle::battle

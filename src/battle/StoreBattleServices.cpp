@@ -1,0 +1,35 @@
+#include "battle/StoreBattleServices.h"
+
+#include <string>
+
+#include "engine/Clock.h"
+#include "engine/Log.h"
+#include "store/Repository.h"
+#include "store/UserInfo.h"
+
+namespace doodle::battle {
+
+int64_t StoreBattleServices::NowTicks() const { return clock_.NowTicks(); }
+
+void StoreBattleServices::MergeRate(const store::Rate& rate) {
+  if (Status merged = store::Repository::MergeRate(rate); !merged)
+    engine::Log::Warning("battle: rate of " + rate.id + " not stored: " + merged.message());
+}
+
+void StoreBattleServices::MergeRateToRemote(const store::Rate& rate) { store::Repository::MergeRateToRemote(rate); }
+
+void StoreBattleServices::AddCoins(int32_t coins) {
+  Result<store::UserInfo*> profile = store::UserInfo::TryInstance();
+  if (!profile) {
+    engine::Log::Warning("battle: " + std::to_string(coins) + " coins not added: " + profile.error().message);
+    return;
+  }
+  (*profile)->coinCount += coins;
+}
+
+void StoreBattleServices::SaveProfile() {
+  if (Status saved = store::UserInfo::Save(); !saved)
+    engine::Log::Warning("battle: profile not saved: " + saved.message());
+}
+
+}  // namespace doodle::battle
