@@ -1,0 +1,75 @@
+#include "battle/setup/SetupScenes.h"
+
+#include <string>
+
+#include "battle/setup/BattleLocalSelectManager.h"
+#include "battle/setup/BattleRoyalCharaSelectManager.h"
+#include "engine/Palette.h"
+#include "engine/ui/Text.h"
+#include "roster/CharactorSelectBox.h"
+#include "roster/RosterUi.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+
+namespace doodle::battle {
+
+namespace rosterui = roster::rosterui;
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+using engine::Node;
+using ui::MultilingualText;
+
+namespace {
+
+void BuildHeader(Node& root, MultilingualText title) {
+  rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
+  rosterui::AddPanel(root, "Ground", {0, 560, 1280, 160}, palette::Grass, false);
+  rosterui::AddPanel(root, "GroundEdge", {0, 560, 1280, 8}, palette::Forest, false);
+  Node& text = rosterui::AddText(root, "Title", {224, 24, 832, 72}, std::move(title), 48);
+  text.GetComponent<ui::Text>()->shadow = false;
+}
+
+}  // namespace
+
+void BuildBattleLocalSelectScene(engine::SceneContext& context) {
+  Node& root = context.root;
+  shell::SceneChanger::AddTo(root);
+  BuildHeader(root, MultilingualText{"ふたりで たいせん", "Local duel"});
+  auto& m = root.AddChild("BattleLocalSelectManager").AddComponent<BattleLocalSelectManager>();
+  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"}).Ref();
+  m.leftBox = roster::CharactorSelectBox::Create(root, "leftBox", {128, 128, 352, 400}).node().Ref();
+  m.rightBox = roster::CharactorSelectBox::Create(root, "rightBox", {800, 128, 352, 400}).node().Ref();
+  Node& versus = rosterui::AddText(root, "Versus", {560, 280, 160, 96}, "VS", 64, palette::Gold);
+  versus.GetComponent<ui::Text>()->shadow = true;
+  Node& play =
+      rosterui::AddButton(root, "playButton", {440, 584, 400, 96}, MultilingualText{"たたかう！", "Fight!"}, {}, 48);
+  play.GetComponent<ui::Button>()->fill = palette::Gold;
+  m.playButton = play.Ref();
+}
+
+void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
+  Node& root = context.root;
+  shell::SceneChanger::AddTo(root);
+  BuildHeader(root, MultilingualText{"バトルロイヤル", "Battle royale"});
+  auto& m = root.AddChild("BattleRoyalCharaSelectManager").AddComponent<BattleRoyalCharaSelectManager>();
+  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"}).Ref();
+  Node& play =
+      rosterui::AddButton(root, "PlayButton", {1048, 24, 200, 72}, MultilingualText{"たたかう！", "Fight!"}, {}, 32);
+  play.GetComponent<ui::Button>()->fill = palette::Gold;
+  m.PlayButton = play.Ref();
+  Node& slots = root.AddChild("charactorSelectboxesParent");
+  slots.SetRect(72, 112, 1136, 576);
+  for (int i = 0; i < BattleRoyalCharaSelectManager::kSlots; ++i) {
+    const float x = (i % 4) * 288.0f;
+    const float y = (i / 4) * 296.0f;
+    roster::CharactorSelectBox::Create(slots, "Slot" + std::to_string(i), {x, y, 272, 280});
+  }
+  m.charactorSelectboxesParent = slots.Ref();
+}
+
+void RegisterSetupScenes(engine::SceneManager& scenes) {
+  scenes.Register(std::string(shell::scene::BattleLocalSelect), BuildBattleLocalSelectScene);
+  scenes.Register(std::string(shell::scene::BattleRoyalCharaSelect), BuildBattleRoyalCharaSelectScene);
+}
+
+}  // namespace doodle::battle

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "battle/InterstitialAd.h"
+#include "engine/Engine.h"
+#include "engine/SceneManager.h"
+
+namespace doodle::battle {
+
+// The interstitial the standby screen shows; null leaves the screen without one.
+using InterstitialFactory = std::function<std::shared_ptr<InterstitialAd>(engine::Engine&)>;
+
+// "BattleStandBy" and "BattleResult".
+void RegisterStandbyScenes(engine::SceneManager& scenes, InterstitialFactory interstitial = {});
+
+void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<InterstitialAd> interstitial);
+void BuildBattleResultScene(engine::SceneContext& context);
+
+}  // namespace doodle::battle

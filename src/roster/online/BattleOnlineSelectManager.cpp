@@ -1,0 +1,161 @@
+#include "roster/online/BattleOnlineSelectManager.h"
+
+#include <chrono>
+#include <string>
+
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "roster/ChooseCharactor.h"
+#include "roster/Pager.h"
+#include "roster/RosterUi.h"
+#include "shell/CharaDetailInterface.h"
+#include "shell/SceneChanger.h"
+#include "store/Repository.h"
+
+namespace doodle::roster {
+
+using shell::SceneChanger;
+using store::Repository;
+
+namespace {
+
+constexpr double kCreationBudgetSeconds = 0.1;
+
+}  // namespace
+
+std::function<void(std::function<void()>)> BattleOnlineSelectManager::Poster() const {
+  std::weak_ptr<engine::MainThreadQueue> weak = callbacks_;
+  return [weak](std::function<void()> action) {
+    if (auto queue = weak.lock()) queue->Post(std::move(action));
+  };
+}
+
+void BattleOnlineSelectManager::Start() {
+  rosterui::SetActive(Loading, false);
+  rosterui::SetActive(loadError, false);
+  rosterui::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
+  rosterui::SetOnClick(entryButton, [this] { SceneChanger::Of(engine()).GoToBattleOnlineEntry(); });
+
+  auto ids = Repository::GetChallangerIds();
+  if (!ids) engine::Log::Error("online hub: the entered characters cannot be read: " + ids.message());
+  for (const auto& id : ids ? *ids : std::vector<std::string>{}) {
+    auto stored = Repository::GetCharactor(id);
+    if (stored && *stored) entered_.push_back(*stored);
+  }
+  rosterui::SetActive(emptyText, entered_.empty());
+  if (auto* control = rosterui::Component<Pager>(pager))
+    control->Init(1, Pager::PageCount(entered_.size()), [this](int page) { Refresh(page); });
+  Refresh(1);
+}
+
+void BattleOnlineSelectManager::Refresh(int page) {
+  if (creation_) StopSequence(*creation_);
+  creation_.reset();
+  for (auto& item : items_)
+    if (engine::Node* node = item.Get()) node->Destroy();
+  items_.clear();
+  const size_t first = static_cast<size_t>(std::max(page - 1, 0)) * Pager::kPerPage;
+  if (first >= entered_.size()) return;
+  const size_t count = std::min<size_t>(Pager::kPerPage, entered_.size() - first);
+  creation_ = StartSequence(InstantiatePage(first, count));
+}
+
+engine::Sequence BattleOnlineSelectManager::InstantiatePage(size_t first, size_t count) {
+  using Clock = std::chrono::steady_clock;
+  co_await engine::NextFrame{};
+  auto noted = Clock::now();
+  engine::Engine* e = &engine();
+  for (size_t i = first; i < first + count; ++i) {
+    engine::Node* parent = instantiateParent.Get();
+    if (!parent) co_return;
+    const core::CharactorPtr& c = entered_[i];
+    auto& item = ChooseCharactor::Create(*parent, "Entered" + std::to_string(i));
+    items_.push_back(item.node().Ref());
+    const std::string id = c->id;
+    item.Init(
+        c, [this](const core::CharactorPtr& chosen) { ifCharaGetThenGotoStandbyForOnline(chosen); },
+        [e](const core::CharactorPtr& chosen, std::optional<int32_t> rate) {
+          SceneChanger::Of(*e).AddSceneCharaDetail(shell::CharaDetailInterface::Create(chosen, rate));
+        },
+        [id](RateAndRankReceiver receive) {
+          Repository::CallbackRateRankFromRemote(id, [receive](Result<store::RateRank> got) {
+            if (got) receive(got->rate, got->rank);
+          });
+        },
+        [c](LikeCountReceiver receive) {
+          Repository::CallbackUserRatingLikeFromRemote(c, [receive](Result<int64_t> likes) {
+            if (likes) receive(*likes);
+          });
+        });
+    if (std::chrono::duration<double>(Clock::now() - noted).count() > kCreationBudgetSeconds) {
+      noted = Clock::now();
+      co_await engine::NextFrame{};
+    }
+  }
+  creation_.reset();
+}
+
+void BattleOnlineSelectManager::Update(float) {
+  callbacks_->Drain();
+  if (!searching_) return;
+  const double waited = static_cast<double>(engine().clock().NowTicks() - searchStartTicks_) / engine::kTicksPerSecond;
+  if (waited > kSearchTimeoutSeconds) {
+    engine::Log::Warning("online hub: no answer to the opponent search in time");
+    NotFound(search_);
+  }
+}
+
+void BattleOnlineSelectManager::ifCharaGetThenGotoStandbyForOnline(const core::CharactorPtr& yourCharactor) {
+  // One search at a time; the back button stays usable meanwhile.
+  if (searching_ || !yourCharactor) return;
+  searching_ = true;
+  const uint64_t search = ++search_;
+  searchStartTicks_ = engine().clock().NowTicks();
+  rosterui::SetActive(loadError, false);
+  rosterui::SetActive(Loading, true);
+  auto post = Poster();
+  core::CharactorPtr yours = yourCharactor;
+  Repository::CallbackRateRankFromRemote(yours->id, [this, post, search, yours](Result<store::RateRank> got) {
+    if (!got) {
+      engine::Log::Warning("online hub: the rate of " + yours->id + " cannot be read: " + got.message());
+      return post([this, search] { NotFound(search); });
+    }
+    // The opponent query draws from the global generator: ask it from the main thread.
+    post([this, search, yours, rate = got->rate] { SearchOpponent(search, yours, rate); });
+  });
+}
+
+void BattleOnlineSelectManager::SearchOpponent(uint64_t search, const core::CharactorPtr& yours, int32_t yourRate) {
+  if (search != search_ || !searching_) return;
+  auto post = Poster();
+  Repository::CallbackCharactorFromRemoteNearRate(
+      yours->id, yourRate, [this, post, search, yours, yourRate](Result<store::NearRateOpponent> got) {
+        if (!got) {
+          engine::Log::Warning("online hub: the opponent search failed: " + got.message());
+          return post([this, search] { NotFound(search); });
+        }
+        post([this, search, yours, yourRate, opponent = std::move(*got)] { Found(search, yours, yourRate, opponent); });
+      });
+}
+
+void BattleOnlineSelectManager::Found(uint64_t search, const core::CharactorPtr& yours, int32_t yourRate,
+                                      store::NearRateOpponent opponent) {
+  if (search != search_ || !searching_) return;
+  if (!opponent.charactor || opponent.charactor->id.empty() || opponent.charactor->id == yours->id)
+    return NotFound(search);
+  if (!SceneChanger::Of(engine()).GoToBattleStandBy(core::Const::BattleType::VsOnline, {yours, opponent.charactor},
+                                                    {yourRate, opponent.rate}))
+    NotFound(search);
+}
+
+void BattleOnlineSelectManager::NotFound(uint64_t search) {
+  if (search != search_ || !searching_) return;
+  // Late answers of this search are dropped from now on.
+  ++search_;
+  searching_ = false;
+  rosterui::SetActive(Loading, false);
+  rosterui::SetActive(loadError, true);
+}
+
+}  // namespace doodle::roster

@@ -1,0 +1,113 @@
+#include "roster/online/OnlineScenes.h"
+
+#include <string>
+
+#include "engine/Palette.h"
+#include "engine/ui/Grid.h"
+#include "engine/ui/Text.h"
+#include "roster/CharactorSelectBox.h"
+#include "roster/ChooseCharactor.h"
+#include "roster/Pager.h"
+#include "roster/RosterUi.h"
+#include "roster/online/BattleOnlineEntryManager.h"
+#include "roster/online/BattleOnlineSelectManager.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+
+namespace doodle::roster {
+
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+using engine::Node;
+using ui::MultilingualText;
+
+namespace {
+
+void BuildBackdrop(Node& root) {
+  rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Night, false);
+  rosterui::AddPanel(root, "Band", {0, 0, 1280, 112}, palette::Sea, false);
+}
+
+Node& AddTitle(Node& root, engine::Rect rect, MultilingualText title) {
+  Node& text = rosterui::AddText(root, "Title", rect, std::move(title), 48, palette::White);
+  text.GetComponent<ui::Text>()->shadow = true;
+  return text;
+}
+
+}  // namespace
+
+void BuildBattleOnlineSelectScene(engine::SceneContext& context) {
+  Node& root = context.root;
+  shell::SceneChanger::AddTo(root);
+  BuildBackdrop(root);
+  auto& m = root.AddChild("BattleOnlineSelectManager").AddComponent<BattleOnlineSelectManager>();
+  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"}).Ref();
+  AddTitle(root, {208, 24, 336, 64}, MultilingualText{"オンライン", "Online"});
+  Node& entry = rosterui::AddButton(root, "entryButton", {560, 24, 288, 64},
+                                    MultilingualText{"キャラを とうろく", "Enter a fighter"});
+  entry.GetComponent<ui::Button>()->fill = palette::Gold;
+  m.entryButton = entry.Ref();
+  m.pager = Pager::Create(root, "pager", {872, 24, 376, 64}).node().Ref();
+
+  Node& grid = root.AddChild("instantiateParent");
+  grid.SetRect(48, 120, 1184, 592);
+  auto& layout = grid.AddComponent<ui::Grid>();
+  layout.cellSize = ChooseCharactor::kSize;
+  layout.spacing = {16, 16};
+  layout.columns = 5;
+  m.instantiateParent = grid.Ref();
+
+  Node& empty = rosterui::AddPanel(root, "emptyText", {240, 280, 800, 160});
+  rosterui::AddText(empty, "emptyTextLabel", {32, 16, 736, 128},
+                    MultilingualText{"まだ とうろくした キャラが いません。「キャラを とうろく」から どうぞ！",
+                                     "No fighters entered yet. Press \"Enter a fighter\" to add one!"},
+                    32);
+  m.emptyText = empty.Ref();
+
+  // Neither panel takes the pointer: back and the items stay pressable while a search runs.
+  Node& loading = rosterui::AddPanel(root, "Loading", {368, 296, 544, 128}, palette::Paper);
+  rosterui::AddText(loading, "LoadingText", {16, 16, 512, 96},
+                    MultilingualText{"あいてを さがしています…", "Looking for an opponent…"}, 32);
+  m.Loading = loading.Ref();
+  Node& error = rosterui::AddPanel(root, "loadError", {368, 296, 544, 128}, palette::Rose);
+  rosterui::AddText(
+      error, "loadErrorText", {16, 16, 512, 96},
+      MultilingualText{"あいてが みつかりませんでした。もういちど どうぞ。", "No opponent found. Please try again."},
+      32);
+  m.loadError = error.Ref();
+}
+
+void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
+  Node& root = context.root;
+  shell::SceneChanger::AddTo(root);
+  BuildBackdrop(root);
+  auto& m = root.AddChild("BattleOnlineEntryManager").AddComponent<BattleOnlineEntryManager>();
+  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"}).Ref();
+  AddTitle(root, {208, 24, 720, 64}, MultilingualText{"オンラインに とうろく", "Enter the online pool"});
+
+  Node& coins = rosterui::AddPanel(root, "CoinPanel", {1008, 24, 240, 64});
+  rosterui::AddText(coins, "CoinLabel", {8, 0, 112, 64}, MultilingualText{"コイン", "Coins"}, 32);
+  m.coinCountText = rosterui::AddText(coins, "coinCountText", {120, 0, 112, 64}, "0", 32).Ref();
+
+  m.charaSelectBox = CharactorSelectBox::Create(root, "charaSelectBox", {96, 136, 352, 400}).node().Ref();
+
+  Node& info = rosterui::AddPanel(root, "EntryInfo", {512, 136, 672, 248});
+  rosterui::AddText(info, "EntryInfoText", {24, 16, 624, 216},
+                    MultilingualText{"100コインで キャラを オンラインに とうろくします。ほかの プレイヤーの キャラと "
+                                     "レート 1500 から たたかいます。",
+                                     "Enter a fighter for 100 coins. It joins the online pool at rate 1500 and "
+                                     "fights other players' fighters."},
+                    32);
+  Node& entry = rosterui::AddButton(root, "entryButton", {672, 416, 352, 96},
+                                    MultilingualText{"とうろく する（100コイン）", "Enter (100 coins)"}, {}, 32);
+  entry.GetComponent<ui::Button>()->fill = palette::Gold;
+  m.entryButton = entry.Ref();
+  m.statusText = rosterui::AddText(root, "statusText", {512, 544, 672, 128}, "", 32, palette::White).Ref();
+}
+
+void RegisterOnlineScenes(engine::SceneManager& scenes) {
+  scenes.Register(std::string(shell::scene::BattleOnlineSelect), BuildBattleOnlineSelectScene);
+  scenes.Register(std::string(shell::scene::BattleOnlineEntry), BuildBattleOnlineEntryScene);
+}
+
+}  // namespace doodle::roster
