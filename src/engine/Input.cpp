@@ -58,6 +58,15 @@ void Input::PushComposition(std::string utf8, int cursor) {
   Push(std::move(event));
 }
 
+void Input::PushWheel(float x, float y, float steps) {
+  pendingWheel_ += steps;
+  pendingWheelPosition_ = {x, y};
+}
+
+void Input::PushDroppedFile(std::string path) {
+  if (pendingDropped_.size() < kMaxQueued) pendingDropped_.push_back(std::move(path));
+}
+
 bool Input::IsPointerDown(int id) const {
   auto it = pointers_.find(id);
   return it != pointers_.end() && it->second.down;
@@ -86,6 +95,11 @@ void Input::BeginFrame() {
   pressed_.fill(false);
   released_.fill(false);
   typed_.clear();
+  wheel_ = pendingWheel_;
+  wheelPosition_ = pendingWheelPosition_;
+  pendingWheel_ = 0;
+  dropped_.swap(pendingDropped_);
+  pendingDropped_.clear();
   // A lifted touch is gone; the mouse keeps its position for hovering.
   std::erase_if(pointers_, [](const auto& entry) { return entry.first != kMouse && !entry.second.down; });
 }

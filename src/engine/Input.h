@@ -40,6 +40,11 @@ class Input {
   void PushKeyPress(Key key);
   void PushText(std::string utf8);
   void PushComposition(std::string utf8, int cursor = 0);
+  // Mouse wheel notches (positive: away from the player) with the cursor at a canvas point.
+  // Summed until the next frame; read with WheelSteps / WheelPosition.
+  void PushWheel(float x, float y, float steps);
+  // A file dropped onto the window (the path as the platform reports it); seen for one frame.
+  void PushDroppedFile(std::string path);
   size_t QueuedCount() const { return queue_.size(); }
 
   // State in the current frame.
@@ -51,6 +56,9 @@ class Input {
   std::vector<int> DownPointers() const;
   // Text typed this frame, committed by the IME.
   const std::string& TypedText() const { return typed_; }
+  float WheelSteps() const { return wheel_; }
+  Vec2 WheelPosition() const { return wheelPosition_; }
+  const std::vector<std::string>& DroppedFiles() const { return dropped_; }
   // True while a text field is selected; the app turns on the platform's text input then.
   bool WantsTextInput() const { return wantsTextInput_; }
 
@@ -70,6 +78,9 @@ class Input {
   std::map<int, PointerState> pointers_;
   std::string typed_;
   bool wantsTextInput_ = false;
+  float wheel_ = 0, pendingWheel_ = 0;
+  Vec2 wheelPosition_, pendingWheelPosition_;
+  std::vector<std::string> dropped_, pendingDropped_;
 };
 
 }  // namespace doodle::engine

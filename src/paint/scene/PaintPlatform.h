@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Picture.h"
+#include "engine/Result.h"
+#include "paint/scene/ImageSource.h"
+
+namespace doodle::paint {
+
+// What the paint scene needs from the machine it runs on. The game window installs image decoding
+// (PNG and JPEG), the native file dialog and the camera; headless, PNG files decode and there is
+// neither a dialog nor a camera.
+struct PaintPlatform {
+  // Files bigger than this are refused before they are read.
+  static constexpr size_t kMaxImageFileBytes = 64u << 20;
+
+  // Decodes the image file at a path. Must refuse (with a clear message) an image wider or taller
+  // than ImportLayout::kMaxSourceSide.
+  std::function<Result<engine::Picture>(const std::filesystem::path&)> loadImage;
+  // Opens a native file chooser titled `title`; reports the chosen path, or nullopt when the player
+  // closed it. Returns false when there is no native chooser: the scene shows its own file list.
+  std::function<bool(const std::string& title, std::function<void(std::optional<std::filesystem::path>)>)>
+      openFileDialog;
+  // A new, not yet started camera stream; unset means the machine has no camera support.
+  std::function<std::unique_ptr<ImageSource>()> openCamera;
+  // Folders our own file list shows image files from.
+  std::vector<std::filesystem::path> pictureFolders;
+
+  // The installed platform (the headless one until Install is called).
+  static PaintPlatform& Current();
+  static void Install(PaintPlatform platform);
+  // PNG only, through libspng, size-checked before decoding; the home and pictures folders.
+  static PaintPlatform Headless();
+
+  // The file's bytes, refusing a missing file, a folder and anything over kMaxImageFileBytes.
+  static Result<std::vector<unsigned char>> ReadImageFile(const std::filesystem::path& path);
+  static Result<engine::Picture> LoadPngFile(const std::filesystem::path& path);
+  // $HOME/Pictures (and its localised name from user-dirs.dirs when set), then $HOME.
+  static std::vector<std::filesystem::path> DefaultPictureFolders();
+};
+
+}  // namespace doodle::paint
