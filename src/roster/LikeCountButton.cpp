@@ -5,6 +5,7 @@
 
 #include "engine/ui/Button.h"
 #include "roster/RosterUi.h"
+#include "roster/ShellRewardedAd.h"
 
 namespace doodle::roster {
 
@@ -16,6 +17,7 @@ LikeCountButton& LikeCountButton::Create(engine::Node& parent, std::string name,
   engine::Node& node = parent.AddChild(name);
   node.SetRect(rect);
   auto& likes = node.AddComponent<LikeCountButton>();
+  likes.rewardedAdController = std::make_shared<ShellRewardedAd>();
   likes.showButton = AddButton(node, name + "/Show", {0, 0, rect.width, rect.height}, "♥ ?", {}, 32).Ref();
   Component<ui::Button>(likes.showButton)->fill = palette::Rose;
   engine::Node& disp = AddPanel(node, name + "/Disp", {0, 0, rect.width, rect.height}, palette::Rose, true);

@@ -31,7 +31,7 @@ class LikeCountButton : public engine::Behaviour {
   bool isGotLikeCount() const { return isGotLikeCount_; }
 
   engine::NodeRef showButton, likeCountText, disp;
-  // The rewarded video source; without one the button stays disabled.
+  // The rewarded video source (the game's own by default); without one the button stays disabled.
   std::shared_ptr<battle::RewardedAd> rewardedAdController;
 
  private:

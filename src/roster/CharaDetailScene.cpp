@@ -1,0 +1,98 @@
+// The detail screen's layout: a dimmed backdrop over the scene below, the drawing at 8× on the
+// left, the revealable values in two columns on the right.
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "roster/CharaDetailManager.h"
+#include "roster/RosterScenes.h"
+#include "roster/RosterUi.h"
+
+namespace doodle::roster {
+
+using namespace rosterui;
+namespace ui = engine::ui;
+namespace palette = engine::palette;
+
+namespace {
+
+ui::MultilingualText RowLabel(CharaDetailManager::Status status) {
+  using S = CharaDetailManager::Status;
+  switch (status) {
+    case S::rare: return {"ランク", "Rank"};
+    case S::hitpoint: return {"たいりょく", "HP"};
+    case S::attackpoint: return {"こうげき", "Attack"};
+    case S::hissatsuattackpoint: return {"ひっさつ", "Special"};
+    case S::diffencepoint: return {"ぼうぎょ", "Defence"};
+    case S::speedpoint: return {"すばやさ", "Speed"};
+    case S::hissatsurate: return {"ひっさつりつ", "Sp. rate"};
+    case S::hitrate: return {"めいちゅう", "Hit rate"};
+    case S::dodgerate: return {"かいひ", "Dodge"};
+  }
+  return {};
+}
+
+}  // namespace
+
+void BuildCharaDetailScene(engine::SceneContext& context) {
+  context.sortOrder = 100;  // over the scene it opened from
+  engine::Node& root = context.root;
+  engine::Node& backdrop =
+      AddPanel(root, "DetailBackdrop", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.7f), false);
+  backdrop.GetComponent<ui::Panel>()->raycastTarget = true;  // nothing below takes presses
+  auto& manager = root.AddComponent<CharaDetailManager>();
+  engine::Node& card = AddPanel(root, "DetailCard", {32, 32, 1216, 656}, palette::Paper, true);
+
+  manager.nameText = AddText(card, "nameText", {32, 16, 432, 64}, "", 48).Ref();
+  AddPanel(card, "PictureFrame", {32, 88, 432, 432}, palette::White, true);
+  manager.image = AddImage(card, "image", {48, 104, 400, 400}).Ref();
+  manager.birthdayText = AddText(card, "birthdayText", {176, 528, 288, 48}, "", 32).Ref();
+  AddText(card, "BirthdayLabel", {32, 528, 144, 48}, ui::MultilingualText{"たんじょう", "Born"}, 32);
+  engine::Node& rateGO = card.AddChild("rateGO");
+  rateGO.SetRect(32, 576, 432, 48);
+  AddText(rateGO, "RateLabel", {0, 0, 144, 48}, ui::MultilingualText{"レート", "Rate"}, 32);
+  manager.rateText = AddText(rateGO, "rateText", {144, 0, 288, 48}, "", 32).Ref();
+  manager.rateGO = rateGO.Ref();
+
+  manager.commentText = AddText(card, "commentText", {496, 16, 688, 112}, "", 32).Ref();
+  Component<ui::Text>(manager.commentText)->align = ui::TextAlign::Left;
+  engine::Node& coins = AddPanel(card, "CoinPanel", {496, 136, 320, 56}, palette::Gold, true);
+  AddText(coins, "CoinLabel", {8, 4, 160, 48}, ui::MultilingualText{"コイン", "Coins"}, 32);
+  manager.shojiCoinCountText = AddText(coins, "shojiCoinCountText", {168, 4, 144, 48}, "", 32).Ref();
+  AddText(card, "PriceHint", {832, 136, 352, 56}, ui::MultilingualText{"ひらく: 20 コイン", "Reveal: 20 coins"}, 32);
+
+  const auto& rows = CharaDetailManager::Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const float x = 496 + static_cast<float>(i / 5) * 352;
+    const float y = 208 + static_cast<float>(i % 5) * 72;
+    AddText(card, std::string(rows[i].name) + "Label", {x, y + 8, 160, 48}, RowLabel(rows[i].status), 32);
+    manager.releaseButtons[i] =
+        AddButton(card, std::string(rows[i].button), {x + 168, y, 160, 64}, ui::MultilingualText{"ひらく", "Open"})
+            .Ref();
+    Component<ui::Button>(manager.releaseButtons[i])->fill = palette::Sky;
+    manager.releaseTexts[i] = AddText(card, std::string(rows[i].text), {x + 168, y + 8, 160, 48}, "", 32).Ref();
+  }
+
+  manager.errorText = AddText(card, "DetailError", {496, 568, 368, 64}, "", 32, palette::Fire).Ref();
+  manager.deleteButton =
+      AddButton(card, "DeleteButton", {880, 568, 144, 64}, ui::MultilingualText{"けす", "Delete"}).Ref();
+  Component<ui::Button>(manager.deleteButton)->fill = palette::Fire;
+  Component<ui::Button>(manager.deleteButton)->textColor = palette::White;
+  manager.backButton =
+      AddButton(card, "DetailBackButton", {1040, 568, 144, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
+
+  engine::Node& confirm =
+      AddPanel(root, "ConfirmPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), false);
+  confirm.GetComponent<ui::Panel>()->raycastTarget = true;
+  engine::Node& dialog = AddPanel(confirm, "ConfirmDialog", {320, 224, 640, 272}, palette::Paper, true);
+  AddText(dialog, "ConfirmText", {32, 24, 576, 128},
+          ui::MultilingualText{"このキャラクターを けしますか？\nもとに もどせません",
+                               "Delete this character?\nThis cannot be undone."},
+          32);
+  manager.confirmYesButton =
+      AddButton(dialog, "ConfirmYes", {64, 176, 224, 64}, ui::MultilingualText{"けす", "Delete"}).Ref();
+  Component<ui::Button>(manager.confirmYesButton)->fill = palette::Fire;
+  manager.confirmNoButton =
+      AddButton(dialog, "ConfirmNo", {352, 176, 224, 64}, ui::MultilingualText{"やめる", "Cancel"}).Ref();
+  manager.confirmPanel = confirm.Ref();
+}
+
+}  // namespace doodle::roster

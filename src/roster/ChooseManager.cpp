@@ -1,0 +1,138 @@
+#include "roster/ChooseManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "core/Const.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/ui/Grid.h"
+#include "roster/Pager.h"
+#include "roster/RosterUi.h"
+#include "shell/SceneChanger.h"
+#include "store/Repository.h"
+
+namespace doodle::roster {
+
+using namespace rosterui;
+
+std::shared_ptr<shell::CharaChooseInterface> ChooseManager::SampleInterface(engine::Engine& engine) {
+  std::vector<core::CharactorPtr> list;
+  if (auto stored = store::Repository::GetCharactors())
+    list = std::move(*stored);
+  else
+    engine::Log::Warning("roster: stored characters unreadable: " + stored.message());
+  for (int i = 0; i < kSampleCount; ++i)
+    list.push_back(core::Const::GetSampleChara(engine::Random::Global().Range(1, 9)));
+
+  std::vector<store::Rate> rates;
+  if (auto read = store::Repository::GetRates()) rates = std::move(*read);
+  std::vector<shell::CharaChoosesCharactor> entries;
+  entries.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto found = std::find_if(rates.begin(), rates.end(), [&](const store::Rate& r) { return r.id == list[i]->id; });
+    entries.emplace_back(static_cast<int>(i + 1), found == rates.end() ? 0 : found->rate, list[i]);
+  }
+  engine::Engine* owner = &engine;
+  return shell::CharaChooseInterface::Create([owner] { shell::SceneChanger::Of(*owner).GoToTitle(); },
+                                             std::move(entries), nullptr);
+}
+
+void ChooseManager::Start() {
+  interface_ = shell::CharaChooseInterface::instance;
+  if (!interface_) interface_ = SampleInterface(engine());
+  charactors = interface_->charactors;
+  if (interface_->onSelect) onSelect = [select = interface_->onSelect](const core::CharactorPtr& c) { select(c); };
+  auto detail = interface_->onDetail;
+  onDetail = [this, detail](const core::CharactorPtr& c, std::optional<int32_t> rate) {
+    auto parameters = shell::CharaDetailInterface::Create(c, rate);
+    if (detail)
+      detail(parameters);
+    else
+      shell::SceneChanger::Of(engine()).AddSceneCharaDetail(parameters);
+  };
+  SetOnClick(backButton, [this] {
+    if (interface_->whenBack) interface_->whenBack();
+  });
+
+  // Nothing to list: say so, and offer a drawing that comes back through the caller's actions.
+  SetActive(emptyPanel, charactors.empty());
+  SetOnClick(drawButton, [this] {
+    auto select = interface_->onSelect;
+    auto back = interface_->whenBack;
+    shell::SceneChanger::Of(engine()).GoToPaint([select, back](core::CharactorPtr created) {
+      if (select)
+        select(std::move(created));
+      else if (back)
+        back();
+    });
+  });
+
+  if (auto* control = Component<Pager>(pager))
+    control->Init(1, Pager::PageCount(charactors.size()), [this](int page) { RefreshPage(page); });
+  RefreshPage(1);
+}
+
+int ChooseManager::PageNumber() const {
+  auto* control = Component<Pager>(pager);
+  return control ? control->nowPageNumber : 1;
+}
+
+int ChooseManager::PageCount() const {
+  auto* control = Component<Pager>(pager);
+  return control ? control->maxPageNumber : 1;
+}
+
+std::vector<ChooseCharactor*> ChooseManager::Items() const {
+  std::vector<ChooseCharactor*> found;
+  for (const auto& ref : items_)
+    if (ref.Alive())
+      if (auto* item = Component<ChooseCharactor>(ref)) found.push_back(item);
+  return found;
+}
+
+void ChooseManager::RefreshPage(int page) {
+  // The previous page's creation must not keep adding its items to this page.
+  if (creation_) StopSequence(*creation_);
+  creation_.reset();
+  for (auto& ref : items_)
+    if (engine::Node* item = ref.Get()) {
+      item->SetActive(false);
+      item->Destroy();
+    }
+  items_.clear();
+  const size_t first = static_cast<size_t>(std::max(0, page - 1)) * Pager::kPerPage;
+  if (first >= charactors.size()) return;
+  const size_t count = std::min<size_t>(Pager::kPerPage, charactors.size() - first);
+  creation_ = StartSequence(instantiateChara(first, count));
+}
+
+engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {
+  using Clock = std::chrono::steady_clock;
+  co_await engine::NextFrame{};
+  auto noted = Clock::now();
+  for (size_t i = first; i < first + count; ++i) {
+    engine::Node* parent = instantiateParent.Get();
+    if (!parent) co_return;
+    auto& item = ChooseCharactor::Create(*parent, "Chara" + std::to_string(i));
+    items_.push_back(item.node().Ref());
+    setChara(item, charactors[i]);
+    if (std::chrono::duration<double>(Clock::now() - noted).count() > kCreationBudgetSeconds) {
+      noted = Clock::now();
+      co_await engine::NextFrame{};
+    }
+  }
+  creation_.reset();
+}
+
+void ChooseManager::setChara(ChooseCharactor& item, const shell::CharaChoosesCharactor& entry) {
+  const int32_t rank = entry.rank;
+  const int32_t rate = entry.rate;
+  item.Init(
+      entry.charactor, onSelect, onDetail, [rank](IntReceiver receive) { receive(rank); },
+      [rate](IntReceiver receive) { receive(rate); });
+}
+
+}  // namespace doodle::roster

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Node.h"
+#include "engine/SequenceRunner.h"
+#include "roster/ChooseCharactor.h"
+#include "shell/CharaChooseInterface.h"
+
+namespace doodle::roster {
+
+class Pager;
+
+// The roster screen's controller: pages of ten entries in the caller's order. The player's choice
+// leaves only through the caller's actions.
+class ChooseManager : public engine::Behaviour {
+ public:
+  static constexpr int kSampleCount = 100;
+  // Item creation that may happen in one frame before the rest waits for the next.
+  static constexpr double kCreationBudgetSeconds = 0.1;
+
+  // The roster of a scene opened without a caller: the stored characters, then 100 samples.
+  static std::shared_ptr<shell::CharaChooseInterface> SampleInterface(engine::Engine& engine);
+
+  void Start() override;
+
+  int PageNumber() const;
+  int PageCount() const;
+  // The items of the current page in order (those created so far).
+  std::vector<ChooseCharactor*> Items() const;
+  bool IsEmpty() const { return charactors.empty(); }
+
+  std::vector<shell::CharaChoosesCharactor> charactors;
+  SelectAction onSelect;
+  DetailAction onDetail;
+
+  engine::NodeRef instantiateParent, backButton, pager, emptyPanel, drawButton, titleText;
+
+ private:
+  void RefreshPage(int page);
+  engine::Sequence instantiateChara(size_t first, size_t count);
+  void setChara(ChooseCharactor& item, const shell::CharaChoosesCharactor& entry);
+
+  std::shared_ptr<shell::CharaChooseInterface> interface_;
+  std::vector<engine::NodeRef> items_;
+  std::optional<engine::SequenceId> creation_;
+};
+
+}  // namespace doodle::roster

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/Charactor.h"
+#include "engine/Behaviour.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/Node.h"
+#include "engine/Result.h"
+
+namespace doodle::roster {
+
+// The online store and profile calls of the window; the defaults use the repository and profile.
+struct RateWindowServices {
+  std::function<void(const core::CharactorPtr&, std::function<void(Result<int64_t>)>)> likeCount;
+  std::function<void(const core::Charactor&, std::function<void(Status)>)> like;
+  std::function<void(const core::Charactor&, std::function<void(Status)>)> report;
+  std::function<bool(const std::string& id)> isLiked;
+  std::function<bool(const std::string& id)> isReported;
+
+  static RateWindowServices Default();
+};
+
+// The opponent window: the character with like and report buttons, each once per character.
+// A like or report is pending from the press until it has failed, so closing and reopening the
+// window cannot send it again. Children: "RateWindow/Close", "/Like", "/Report", "/LikeCount",
+// "/Image", "/Name".
+class RateWindow : public engine::Behaviour {
+ public:
+  // Builds the window over everything under parent and shows the character.
+  static RateWindow& Show(engine::Node& parent, core::CharactorPtr charactor,
+                          RateWindowServices services = RateWindowServices::Default());
+
+  void Update(float dt) override;
+
+  // Process-wide pending marks (any thread); cleared for an id when its request failed.
+  static bool IsLikePending(const std::string& id);
+  static bool IsReportPending(const std::string& id);
+  static void ForgetPending();
+
+  engine::NodeRef charaImage, charaNameText, closeButton, likeButton, likeCountText, outButton;
+
+ private:
+  void Init(core::CharactorPtr charactor, RateWindowServices services);
+  void QueryLikeCount();
+  void Like();
+  void Report();
+
+  core::CharactorPtr charactor_;
+  RateWindowServices services_;
+  std::shared_ptr<engine::MainThreadQueue> callback = std::make_shared<engine::MainThreadQueue>();
+};
+
+}  // namespace doodle::roster

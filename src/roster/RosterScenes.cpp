@@ -1,0 +1,57 @@
+#include "roster/RosterScenes.h"
+
+#include <string>
+
+#include "engine/Node.h"
+#include "engine/ui/Grid.h"
+#include "roster/CharaDetailManager.h"
+#include "roster/ChooseCharactor.h"
+#include "roster/ChooseManager.h"
+#include "roster/Pager.h"
+#include "roster/RosterUi.h"
+#include "shell/SceneNames.h"
+
+namespace doodle::roster {
+
+using namespace rosterui;
+namespace ui = engine::ui;
+namespace palette = engine::palette;
+
+void BuildCharaChooseScene(engine::SceneContext& context) {
+  engine::Node& root = context.root;
+  AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
+  AddPanel(root, "Ground", {0, 632, 1280, 88}, palette::Grass, false);
+  auto& manager = root.AddComponent<ChooseManager>();
+
+  manager.backButton = AddButton(root, "BackButton", {32, 24, 160, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
+  manager.titleText =
+      AddText(root, "TitleText", {224, 24, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
+  Component<ui::Text>(manager.titleText)->color = palette::White;
+  Component<ui::Text>(manager.titleText)->shadow = true;
+  Component<ui::Text>(manager.titleText)->align = ui::TextAlign::Left;
+  manager.pager = Pager::Create(root, "Pager", {1280 - 32 - 400, 24, 400, 64}).node().Ref();
+
+  engine::Node& grid = root.AddChild("CharaGrid");
+  grid.SetRect(32, 104, 1216, 592);
+  auto& layout = grid.AddComponent<ui::Grid>();
+  layout.cellSize = ChooseCharactor::kSize;
+  layout.spacing = {24, 16};
+  layout.columns = 5;
+  manager.instantiateParent = grid.Ref();
+
+  engine::Node& empty = AddPanel(root, "EmptyPanel", {240, 208, 800, 304}, palette::Paper, true);
+  AddText(empty, "EmptyText", {32, 32, 736, 128},
+          ui::MultilingualText{"まだキャラクターがいません", "No characters yet"}, 48);
+  AddText(empty, "EmptyHint", {32, 152, 736, 48},
+          ui::MultilingualText{"まずは 1 たい かいてみよう！", "Draw your first one!"}, 32);
+  manager.drawButton = AddButton(empty, "DrawButton", {272, 216, 256, 64}, ui::MultilingualText{"かく", "Draw"}).Ref();
+  Component<ui::Button>(manager.drawButton)->fill = palette::Gold;
+  manager.emptyPanel = empty.Ref();
+}
+
+void RegisterRosterScenes(engine::SceneManager& scenes) {
+  scenes.Register(std::string(shell::scene::CharaChoose), BuildCharaChooseScene);
+  scenes.Register(std::string(shell::scene::CharaDetail), BuildCharaDetailScene);
+}
+
+}  // namespace doodle::roster
