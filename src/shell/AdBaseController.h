@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/Behaviour.h"
+#include "engine/MainThreadQueue.h"
+#include "shell/AdService.h"
+#include "shell/AdUnitIds.h"
+
+namespace doodle::shell {
+
+// What every advertising controller shares: the service, the unit identifiers and the queue that
+// carries the service's completions and events to the main thread. Advertisements loaded by one
+// scene's controller stay in process-wide state and can be shown by the next scene's.
+class AdBaseController : public engine::Behaviour {
+ public:
+  // Installing (again) forgets every loaded advertisement and every pending completion.
+  static void Install(std::shared_ptr<AdService> service, AdUnitIds unitIds);
+  static void Uninstall();
+  static bool Installed() { return service_ != nullptr; }
+  static const AdUnitIds& UnitIds() { return unitIds_; }
+
+  // Runs the completions that came back since the last frame; every controller's Update calls it.
+  static size_t Pump() { return queue_->Drain(); }
+  static size_t PendingEvents() { return queue_->Size(); }
+
+  void Awake() override;
+  void Update(float dt) override;
+
+ protected:
+  static AdService* Service() { return service_.get(); }
+  // Hands work to the main thread. Work posted before a re-install is dropped.
+  static void Post(std::function<void()> work);
+  // Wraps a service callback so that it only posts.
+  template <class... Args>
+  static std::function<void(Args...)> OnMainThread(std::function<void(Args...)> work) {
+    return [work = std::move(work)](Args... args) { Post([work, args...] { work(args...); }); };
+  }
+  static uint64_t Generation() { return generation_; }
+
+  static inline bool _initialized = false;
+
+ private:
+  static inline std::shared_ptr<AdService> service_;
+  static inline AdUnitIds unitIds_;
+  static inline std::shared_ptr<engine::MainThreadQueue> queue_ = std::make_shared<engine::MainThreadQueue>();
+  static inline uint64_t generation_ = 1;
+};
+
+}  // namespace doodle::shell

@@ -1,0 +1,39 @@
+#include "shell/CharaChoosesCharactor.h"
+
+#include <algorithm>
+
+#include "store/Repository.h"
+#include "store/UserInfo.h"
+
+namespace doodle::shell {
+
+Result<std::vector<CharaChoosesCharactor>> CharaChoosesCharactor::GetLocalCharactors(bool includeScouted) {
+  auto sorted = store::Repository::GetCharactorsSortedRate();
+  if (!sorted) return sorted.error();
+  std::vector<core::CharactorPtr> list = std::move(*sorted);
+  if (includeScouted) {
+    auto profile = store::UserInfo::TryInstance();
+    if (!profile) return profile.error();
+    auto scouted = (*profile)->strategyBattleOnlineData.GetEternalScoutedCharactors();
+    std::stable_sort(scouted.begin(), scouted.end(), [](const auto& a, const auto& b) {
+      return a.GetScoutedDatetimeTicks() > b.GetScoutedDatetimeTicks();
+    });
+    for (const auto& entry : scouted) list.push_back(entry.GetCharactor());
+  }
+  auto rates = store::Repository::GetRates();
+  if (!rates) return rates.error();
+  std::vector<CharaChoosesCharactor> rows;
+  rows.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    int rate = 0;
+    for (const auto& r : *rates)
+      if (list[i] && r.id == list[i]->id) {
+        rate = r.rate;
+        break;
+      }
+    rows.emplace_back(static_cast<int>(i) + 1, rate, list[i]);
+  }
+  return rows;
+}
+
+}  // namespace doodle::shell

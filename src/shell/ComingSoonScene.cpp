@@ -1,0 +1,64 @@
+#include "shell/ComingSoonScene.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
+
+namespace doodle::shell {
+namespace {
+
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+
+ui::MultilingualText ModeTitle(std::string_view name) {
+  if (name == scene::CharaChoose) return {"キャラクター いちらん", "Characters"};
+  if (name == scene::CharaDetail) return {"キャラクター くわしく", "Character details"};
+  if (name == scene::Paint) return {"おえかき", "Drawing"};
+  if (name == scene::BattleLocalSelect) return {"ローカル たいせん", "Local duel"};
+  if (name == scene::BattleRoyalCharaSelect) return {"バトルロイヤル", "Battle royale"};
+  if (name == scene::BattleStandBy) return {"たいせん まち", "Battle standby"};
+  if (name == scene::Battle) return {"バトル", "Battle"};
+  if (name == scene::BattleResult) return {"バトル けっか", "Battle result"};
+  if (name == scene::BattleOnlineSelect || name == scene::BattleOnlineEntry)
+    return {"オンライン たいせん", "Online duel"};
+  if (name == scene::StrategyBattleSelect || name == scene::StrategyBattle || name == scene::StrategyBattleEnd)
+    return {"ストラテジー バトル", "Strategy battle"};
+  if (name == scene::TheSameTitle || name == scene::TheSameGame) return {"おなじ絵さがし", "Same-picture battle"};
+  return {"かちぬき ストラテジー", "Strategy gauntlet"};
+}
+
+void Build(engine::SceneContext& context, std::string name) {
+  engine::Node& root = context.root;
+  SceneChanger::AddTo(root);
+  art::AddSky(root);
+  engine::Node& card = art::AddPanel(root, "ComingSoonPanel", {240, 120, 800, 400}, palette::Paper, true, true);
+  art::AddText(card, "ComingSoonTitle", {32, 32, 736, 64}, ModeTitle(name), 48, palette::Sea);
+  art::AddText(card, "ComingSoonText", {32, 128, 736, 128},
+               ui::MultilingualText{"このモードは じゅんびちゅう！ もうすこし まってね。",
+                                    "This mode is coming soon! Check back after the next update."},
+               32);
+  engine::Node& paw = card.AddChild("ComingSoonArt");
+  paw.SetRect(32, 256, 112, 112);
+  art::AddPanel(paw, "ComingSoonSign", {0, 0, 112, 112}, palette::Gold, true);
+  art::AddText(paw, "ComingSoonSignText", {0, 24, 112, 64}, "!", 64, palette::Ink);
+  engine::Engine* owner = &context.engine;
+  art::AddButton(card, "BackButton", {544, 296, 224, 72}, ui::MultilingualText{"タイトルへ", "Back to title"},
+                 palette::Gold)
+      .AddListener([owner] { SceneChanger::Of(*owner).GoToTitle(); });
+}
+
+}  // namespace
+
+void ComingSoonScene::Register(engine::SceneManager& scenes, std::string_view name) {
+  scenes.Register(std::string(name), [name = std::string(name)](engine::SceneContext& c) { Build(c, name); });
+}
+
+void ComingSoonScene::RegisterMissing(engine::SceneManager& scenes) {
+  for (std::string_view name : scene::kModeScenes)
+    if (!scenes.IsRegistered(name)) Register(scenes, name);
+}
+
+}  // namespace doodle::shell

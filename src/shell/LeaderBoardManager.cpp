@@ -1,0 +1,120 @@
+#include "shell/LeaderBoardManager.h"
+
+#include <atomic>
+
+#include "engine/Log.h"
+#include "engine/Sequence.h"
+
+namespace doodle::shell {
+namespace {
+
+struct Outcome {
+  bool done = false;
+  bool ok = false;
+};
+
+void Run(const std::function<void()>& action) {
+  if (action) action();
+}
+
+// Waits for the outcome, draining the platform's completions, until it arrives or time runs out.
+engine::Until AnswerOrTimeout(engine::Engine& engine, std::shared_ptr<Outcome> outcome) {
+  const double deadline = engine.time().unscaledTime + LeaderBoardManager::kTimeoutSeconds;
+  engine::Engine* owner = &engine;
+  return engine::Until{[owner, outcome, deadline] {
+    LeaderBoardManager::Pump();
+    return outcome->done || owner->time().unscaledTime >= deadline;
+  }};
+}
+
+engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameServices> held, std::string board,
+                             int bestScore, std::function<void()> loaded, std::function<void()> error) {
+  GameServices& services = *held;
+  if (!services.IsSignedIn()) {
+    bool answered = false;
+    bool signedIn = false;
+    for (int attempt = 1; attempt <= LeaderBoardManager::kSignInAttempts && !answered; ++attempt) {
+      auto outcome = std::make_shared<Outcome>();
+      LeaderBoardManager::init([outcome] { *outcome = {true, true}; }, [outcome] { *outcome = {true, false}; });
+      co_await AnswerOrTimeout(engine, outcome);
+      answered = outcome->done;
+      signedIn = outcome->ok;
+      if (!answered)
+        engine::Log::Warning("LeaderBoardManager: sign-in attempt " + std::to_string(attempt) + " timed out");
+    }
+    if (!signedIn) {
+      Run(error);
+      co_return;
+    }
+    // A platform that says "signed in" while it is not would send us round in circles.
+    if (!services.IsSignedIn()) {
+      engine::Log::Warning("LeaderBoardManager: sign-in reported success but the player is not signed in");
+      Run(error);
+      co_return;
+    }
+  }
+  auto report = std::make_shared<Outcome>();
+  services.ReportScore(bestScore, board, [report](bool success) {
+    // Any thread: the outcome is written on the main thread only.
+    LeaderBoardManager::Post([report, success] { *report = {true, success}; });
+  });
+  co_await AnswerOrTimeout(engine, report);
+  if (!report->done || !report->ok) {
+    engine::Log::Warning("LeaderBoardManager: the score " + std::to_string(bestScore) + " was not reported to \"" +
+                         board + "\"" + (report->done ? "" : " (no answer)"));
+    Run(error);
+    co_return;
+  }
+  services.ShowBoard(board);
+  Run(loaded);
+}
+
+}  // namespace
+
+void LeaderBoardManager::Install(std::shared_ptr<GameServices> services, std::string leaderboardId,
+                                 engine::Engine* engine) {
+  services_ = std::move(services);
+  leaderboardId_ = std::move(leaderboardId);
+  engine_ = engine;
+  std::atomic_store(&queue_, std::make_shared<engine::MainThreadQueue>());
+}
+
+void LeaderBoardManager::Post(std::function<void()> work) {
+  // A completion racing a re-install lands in the old queue, which nobody drains.
+  std::shared_ptr<engine::MainThreadQueue> queue = std::atomic_load(&queue_);
+  queue->Post(std::move(work));
+}
+
+void LeaderBoardManager::Uninstall() { Install(nullptr, "", nullptr); }
+
+void LeaderBoardManager::init(std::function<void()> success, std::function<void()> failed) {
+  if (!services_) {
+    Run(failed);
+    return;
+  }
+  services_->Configure();
+  services_->SignIn([success, failed](bool ok, std::string message) {
+    Post([ok, message, success, failed] {
+      if (ok) {
+        Run(success);
+      } else {
+        engine::Log::Warning("LeaderBoardManager: sign-in failed: " + message);
+        Run(failed);
+      }
+    });
+  });
+}
+
+void LeaderBoardManager::PostAndShowLeaderBoard(int bestScore, std::function<void()> start,
+                                                std::function<void()> loaded, std::function<void()> error) {
+  Run(start);
+  if (!services_ || !engine_) {
+    engine::Log::Warning("LeaderBoardManager: no game services are installed");
+    Run(error);
+    return;
+  }
+  engine_->sequences().Start(
+      nullptr, PostAndShow(*engine_, services_, leaderboardId_, bestScore, std::move(loaded), std::move(error)));
+}
+
+}  // namespace doodle::shell

@@ -1,0 +1,100 @@
+#include "shell/LeaderBoardScene.h"
+
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/MainThreadQueue.h"
+#include "shell/LeaderBoardManager.h"
+#include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
+
+namespace doodle::shell {
+namespace {
+
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+
+std::string Row(const LeaderboardEntry& entry) {
+  const std::string name = entry.name.empty() ? entry.playerId.substr(0, 8) : entry.name;
+  return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score);
+}
+
+class LeaderBoardScreen : public engine::Behaviour {
+ public:
+  LeaderBoardScreen(std::vector<ui::Text*> rows, ui::Text& own, ui::Text& status)
+      : rows_(std::move(rows)), own_(own), status_(status) {}
+
+  void Start() override {
+    GameServices* services = LeaderBoardManager::Services();
+    if (!services) {
+      status_.SetText(ui::MultilingualText{"ランキングに つながりません", "The ranking cannot be reached"});
+      return;
+    }
+    status_.SetText(ui::MultilingualText{"よみこみちゅう…", "Loading…"});
+    std::weak_ptr<engine::MainThreadQueue> queue = queue_;
+    auto page = page_;
+    services->LoadBoard(LeaderBoardManager::LeaderboardId(), LeaderBoardScene::kTopCount,
+                        [queue, page](Result<LeaderboardPage> result) {
+                          auto alive = queue.lock();
+                          if (!alive) return;
+                          alive->Post([page, result = std::move(result)] { *page = result; });
+                        });
+  }
+
+  void Update(float) override {
+    if (queue_->Drain() == 0 || !*page_) return;
+    const Result<LeaderboardPage>& result = **page_;
+    if (!result) {
+      status_.SetText(ui::MultilingualText{"ランキングを よめませんでした", "The ranking could not be read"});
+      return;
+    }
+    status_.SetText(result->top.empty() ? ui::TextValue(ui::MultilingualText{"まだ だれも いません", "No scores yet"})
+                                        : ui::TextValue(""));
+    for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->SetText(i < result->top.size() ? Row(result->top[i]) : "");
+    if (result->own)
+      own_.SetText(ui::MultilingualText{
+          "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + ")",
+          "You: #" + std::to_string(result->own->rank) + " (" + std::to_string(result->own->score) + ")"});
+    else
+      own_.SetText(ui::MultilingualText{"あなたの スコアは まだ ありません", "You have no score yet"});
+  }
+
+ private:
+  std::vector<ui::Text*> rows_;
+  ui::Text& own_;
+  ui::Text& status_;
+  std::shared_ptr<engine::MainThreadQueue> queue_ = std::make_shared<engine::MainThreadQueue>();
+  std::shared_ptr<std::optional<Result<LeaderboardPage>>> page_ =
+      std::make_shared<std::optional<Result<LeaderboardPage>>>();
+};
+
+void Build(engine::SceneContext& context) {
+  context.sortOrder = LeaderBoardScene::kSortOrder;
+  engine::Node& root = context.root;
+  art::AddBackdrop(root, "LeaderBoardBackdrop");
+  engine::Node& card = art::AddPanel(root, "LeaderBoardCard", {240, 32, 800, 656}, palette::Paper, true, true);
+  art::AddText(card, "LeaderBoardTitle", {32, 24, 736, 64}, ui::MultilingualText{"ランキング", "Ranking"}, 48,
+               palette::Sea);
+  std::vector<ui::Text*> rows;
+  for (size_t i = 0; i < LeaderBoardScene::kTopCount; ++i) {
+    auto& row = art::AddText(card, "LeaderBoardRow" + std::to_string(i), {64, 104 + 48.0f * i, 672, 48}, "", 32);
+    row.align = ui::TextAlign::Left;
+    rows.push_back(&row);
+  }
+  auto& status = art::AddText(card, "LeaderBoardStatus", {32, 200, 736, 48}, "", 32, palette::Stone);
+  engine::Node& ownBand = art::AddPanel(card, "LeaderBoardOwnBand", {32, 496, 736, 56}, palette::Gold, true);
+  auto& own = art::AddText(ownBand, "LeaderBoardOwn", {16, 4, 704, 48}, "", 32);
+  root.AddComponent<LeaderBoardScreen>(std::move(rows), own, status);
+  engine::Engine* owner = &context.engine;
+  art::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"}, palette::Gold)
+      .AddListener([owner] { (void)owner->scenes().Unload(scene::LeaderBoard); });
+}
+
+}  // namespace
+
+void LeaderBoardScene::Register(engine::SceneManager& scenes) {
+  scenes.Register(std::string(scene::LeaderBoard), Build);
+}
+
+}  // namespace doodle::shell

@@ -1,0 +1,73 @@
+#include "shell/ShellScenes.h"
+
+#include <memory>
+
+#include "engine/Log.h"
+#include "platform/DataFolder.h"
+#include "platform/Guid.h"
+#include "platform/Settings.h"
+#include "shell/AdBaseController.h"
+#include "shell/ComingSoonScene.h"
+#include "shell/DatabaseGameServices.h"
+#include "shell/HouseAdService.h"
+#include "shell/LeaderBoardManager.h"
+#include "shell/LeaderBoardScene.h"
+#include "shell/LoadingScene.h"
+#include "shell/TitleScene.h"
+#include "store/LocalStore.h"
+#include "store/RemoteDatabaseFactory.h"
+#include "store/Repository.h"
+
+namespace doodle::shell {
+namespace {
+
+// The player's id on the boards: made once and kept with the other saved documents.
+std::string PlayerId() {
+  auto services = store::Repository::Installed();
+  if (!services) return platform::NewGuid();
+  auto stored = (*services)->store->Get(ShellScenes::KEY_PLAYER_ID);
+  if (stored && *stored && store::DatabasePath::IsValidSegment(**stored)) return **stored;
+  std::string id = platform::NewGuid();
+  if (Status saved = (*services)->store->Set(ShellScenes::KEY_PLAYER_ID, id); !saved)
+    engine::Log::Warning("leaderboard: the player id is not kept: " + saved.message());
+  return id;
+}
+
+}  // namespace
+
+void ShellScenes::Register(engine::Engine& engine) {
+  engine::SceneManager& scenes = engine.scenes();
+  TitleScene::Register(scenes);
+  LoadingScene::Register(scenes);
+  HouseAdService::RegisterScene(scenes);
+  LeaderBoardScene::Register(scenes);
+  ComingSoonScene::RegisterMissing(scenes);
+}
+
+void ShellScenes::StartServices(engine::Engine& engine) {
+  const auto folder = platform::DefaultDataFolder();
+  const auto settings = platform::Settings::Load(folder / platform::Settings::kFileName);
+  if (!store::Repository::Installed()) {
+    // The engine outlives every scene that reads the store; the store only borrows its clock.
+    std::shared_ptr<const engine::Clock> clock(&engine.clock(), [](const engine::Clock*) {});
+    if (Status started = store::LocalStore::Start(folder, clock); !started)
+      engine::Log::Error("The saved games cannot be opened: " + started.message());
+  }
+  if (!AdBaseController::Installed())
+    AdBaseController::Install(std::make_shared<HouseAdService>(engine), AdUnitIds::FromSettings(settings));
+  if (!LeaderBoardManager::Services()) {
+    const std::string board =
+        settings.String("leaderboard.id", "DOODLE_LEADERBOARD_ID").value_or(kDefaultLeaderboardId);
+    auto database = store::RemoteDatabaseFactory::Open(settings, folder);
+    if (!database) {
+      engine::Log::Warning("leaderboard: no online store (" + database.message() + "); sign-in will fail");
+      LeaderBoardManager::Install(std::make_shared<DatabaseGameServices>(nullptr, PlayerId(), "", &engine), board,
+                                  &engine);
+    } else {
+      LeaderBoardManager::Install(std::make_shared<DatabaseGameServices>(*database, PlayerId(), "", &engine), board,
+                                  &engine);
+    }
+  }
+}
+
+}  // namespace doodle::shell

@@ -1,0 +1,189 @@
+#include "shell/TitleScene.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/ui/Image.h"
+#include "sceneutil/DisableWhenAwake.h"
+#include "shell/AppOpenAdController.h"
+#include "shell/NeedsCoinDialog.h"
+#include "shell/PleaseReviewManager.h"
+#include "shell/RandomImageFromData.h"
+#include "shell/RewardedAdController.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
+#include "shell/TitleManager.h"
+
+namespace doodle::shell {
+namespace {
+
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+using engine::Node;
+
+// Idle characters bob by one UI pixel.
+class Bob : public engine::Behaviour {
+ public:
+  void Start() override { baseY_ = node().position.y; }
+  void Update(float) override { node().position.y = baseY_ - (std::fmod(time().time, 1.0) < 0.5 ? 4.0f : 0.0f); }
+
+ private:
+  float baseY_ = 0;
+};
+
+void BuildHeader(Node& root, TitleManager& title) {
+  Node& card = art::AddPanel(root, "TitleWindow", {320, 32, 640, 112}, palette::Paper);
+  art::AddText(card, "GameName", {16, 8, 608, 64}, ui::MultilingualText{"ドゥードゥル・ブロウル", "Doodle Brawl"}, 64,
+               palette::Sea);
+  art::AddText(card, "Tagline", {16, 72, 608, 32},
+               ui::MultilingualText{"かいた キャラが たたかう！", "Draw a character. Watch it fight!"}, 16);
+  title.TitleWindow = &card;
+
+  Node& coins = art::AddPanel(root, "CoinPanel", {32, 32, 256, 64}, palette::Paper);
+  art::AddPanel(coins, "CoinIcon", {16, 12, 40, 40}, palette::Gold);
+  auto& count = art::AddText(coins, "shojicoinsuText", {72, 8, 168, 48}, "0", 32);
+  count.align = ui::TextAlign::Left;
+  title.shojicoinsuText = &count;
+
+  title.languageButton = &art::AddButton(root, "languageButton", {1088, 32, 160, 64},
+                                         ui::MultilingualText{"English", "日本語"}, palette::Sky);
+}
+
+void BuildTresureBox(Node& root, TitleManager& title) {
+  Node& panel = art::AddPanel(root, "TresurePanel", {32, 128, 256, 240}, palette::Paper);
+  art::AddText(panel, "TresureLabel", {16, 8, 224, 32}, ui::MultilingualText{"たからばこ", "Treasure box"}, 32,
+               palette::Earth);
+  Node& closed = art::AddPanel(panel, "TresureDisactive", {48, 48, 160, 112}, palette::Earth);
+  art::AddPanel(closed, "TresureLid", {0, 0, 160, 40}, palette::Orange);
+  art::AddPanel(closed, "TresureLock", {64, 28, 32, 32}, palette::Stone);
+  title.TresureDisactive = &closed;
+
+  auto& open = art::AddButton(panel, "TresureActive", {48, 48, 160, 112}, ui::MultilingualText{"あける！", "Open!"},
+                              palette::Gold);
+  open.fontSize = 48;
+  open.AddListener([&title] { title.ClickShowRewardVideo(); });
+  open.node().SetActive(false);
+  title.TresureActive = &open.node();
+
+  const engine::Rect label{16, 168, 224, 56};
+  title.RemainHourTresure =
+      &art::AddText(panel, "RemainHourTresure", label, ui::MultilingualText{"あと {min} ふん", "{min} min left"}, 32);
+  title.RemainHourLoading =
+      &art::AddText(panel, "RemainHourLoading", label, ui::MultilingualText{"じゅんびちゅう…", "Getting ready…"}, 32)
+           .node();
+  title.RemainHourTresureSorosoro =
+      &art::AddText(panel, "RemainHourTresureSorosoro", label, ui::MultilingualText{"もうすぐ ひらく！", "Opens soon!"},
+                    32, palette::Fire)
+           .node();
+  auto& error = art::AddText(panel, "RemainHourTresureError", label, ui::MultilingualText{"エラー", "Error"}, 32);
+  error.node().AddComponent<sceneutil::DisableWhenAwake>();
+  title.RemainHourTresureError = &error.node();
+}
+
+void BuildCharacter(Node& root) {
+  // A drawing at 6×: the biggest thing on the screen.
+  Node& slot = root.AddChild("TitleCharacter");
+  slot.SetRect(312, 192, 300, 300);
+  auto& image = slot.AddComponent<ui::Image>(art::SamplePicture(20));
+  if (!image.picture) image.color = palette::Paper;
+  slot.AddComponent<RandomImageFromData>();
+  slot.AddComponent<Bob>();
+}
+
+void BuildModes(Node& root, TitleManager& title) {
+  struct Mode {
+    const char* name;
+    ui::MultilingualText label;
+    engine::Color fill;
+    ui::Button** slot;
+  };
+  const Mode modes[] = {
+      {"toBattleLocalButton", {"ローカル たいせん", "Local duel"}, palette::Paper, &title.toBattleLocalButton},
+      {"toBattleOnlineButton", {"オンライン たいせん", "Online duel"}, palette::Paper, &title.toBattleOnlineButton},
+      {"toBattleRoyalButton", {"バトルロイヤル", "Battle royale"}, palette::Rose, &title.toBattleRoyalButton},
+      {"toTheSameButton", {"おなじ絵さがし", "Same picture"}, palette::Paper, &title.toTheSameButton},
+      {"toStrategyBattleButton", {"ストラテジー", "Strategy"}, palette::Rose, &title.toStrategyBattleButton},
+      {"toStrategyBattleOnlineButton", {"かちぬき", "Gauntlet"}, palette::Rose, &title.toStrategyBattleOnlineButton},
+      {"viewButton", {"キャラ いちらん", "Characters"}, palette::Sky, &title.viewButton},
+      {"rankingButton", {"ランキング", "Ranking"}, palette::Sky, &title.rankingButton},
+  };
+  for (size_t i = 0; i < std::size(modes); ++i) {
+    const float x = i % 2 == 0 ? 624 : 944;
+    const float y = 176 + 88.0f * static_cast<float>(i / 2);
+    *modes[i].slot = &art::AddButton(root, modes[i].name, {x, y, 304, 72}, modes[i].label, modes[i].fill);
+  }
+  art::AddText(root, "UnlockHint", {624, 528, 624, 48},
+               ui::MultilingualText{"ピンクの モードは 50コインで 24じかん あそべるよ",
+                                    "Pink modes open for 24 hours for 50 coins"},
+               16, palette::White)
+      .shadow = true;
+}
+
+NeedsCoinDialog* BuildDialog(Node& root, std::string prefix, ui::MultilingualText mode, NeedsCoinDialog::Mode kind) {
+  Node& window = root.AddChild(prefix + "NeedsCoinWindow");
+  window.fillParent = true;
+  art::AddBackdrop(window, prefix + "Backdrop");
+  Node& card = art::AddPanel(window, prefix + "Card", {320, 160, 640, 400}, palette::Paper, true, true);
+  art::AddText(card, prefix + "Title", {32, 32, 576, 64}, mode, 48, palette::Sea);
+  art::AddText(card, prefix + "Price", {32, 112, 576, 64},
+               ui::MultilingualText{"50コインで 24じかん あそべます", "Play for 24 hours for 50 coins"}, 32);
+  auto& balance = art::AddText(card, prefix + "Balance", {32, 184, 576, 48}, "", 32, palette::Earth);
+  auto& pay = art::AddButton(card, prefix + "CoinButton", {32, 296, 304, 72},
+                             ui::MultilingualText{"50コインで ひらく", "Unlock: 50 coins"}, palette::Gold);
+  auto& cancel =
+      art::AddButton(card, prefix + "CancelButton", {368, 296, 240, 72}, ui::MultilingualText{"やめる", "Cancel"});
+  auto& dialog = window.AddComponent<NeedsCoinDialog>(kind, pay, balance);
+  pay.AddListener([&dialog] { dialog.ClickCoinButton(); });
+  cancel.AddListener([&dialog] { dialog.Hide(); });
+  window.AddComponent<sceneutil::DisableWhenAwake>();
+  return &dialog;
+}
+
+PleaseReviewManager* BuildReview(Node& root) {
+  Node& window = root.AddChild("PleaseReview");
+  window.fillParent = true;
+  art::AddBackdrop(window, "PleaseReviewBackdrop");
+  Node& card = art::AddPanel(window, "PleaseReviewCard", {288, 176, 704, 368}, palette::Paper, true, true);
+  art::AddText(card, "PleaseReviewText", {32, 32, 640, 160},
+               ui::MultilingualText{"ドゥードゥル・ブロウルを たのしんでる？ レビューを かいてくれると うれしいな！",
+                                    "Enjoying Doodle Brawl? A review would make our day!"},
+               32);
+  auto& review = window.AddComponent<PleaseReviewManager>();
+  art::AddButton(card, "ReviewButton", {32, 264, 192, 72}, ui::MultilingualText{"かく！", "Review"}, palette::Gold)
+      .AddListener([&review] { review.AnswerReview(); });
+  art::AddButton(card, "ReviewLaterButton", {256, 264, 192, 72}, ui::MultilingualText{"あとで", "Later"})
+      .AddListener([&review] { review.AnswerLater(); });
+  art::AddButton(card, "ReviewNeverButton", {480, 264, 192, 72}, ui::MultilingualText{"もういい", "No thanks"})
+      .AddListener([&review] { review.AnswerNever(); });
+  // Hidden by hand, not by the marker: the title opens it before it hides the marked objects.
+  window.SetActive(false);
+  return &review;
+}
+
+void Build(engine::SceneContext& context) {
+  Node& root = context.root;
+  SceneChanger::AddTo(root);
+  root.AddComponent<RewardedAdController>();
+  root.AddComponent<AppOpenAdController>();
+  art::AddSky(root);
+  auto& title = root.AddComponent<TitleManager>();
+  BuildHeader(root, title);
+  BuildTresureBox(root, title);
+  BuildCharacter(root);
+  BuildModes(root, title);
+  title.BattleRoyalNeedsCoinWindow =
+      BuildDialog(root, "BattleRoyal", {"バトルロイヤル", "Battle royale"}, NeedsCoinDialog::Mode::BattleRoyal);
+  title.StrategyNeedsCoinWindow =
+      BuildDialog(root, "Strategy", {"ストラテジー", "Strategy battle"}, NeedsCoinDialog::Mode::Strategy);
+  title.StrategyOnlineNeedsCoinWindow =
+      BuildDialog(root, "StrategyOnline", {"かちぬき", "Strategy gauntlet"}, NeedsCoinDialog::Mode::StrategyOnline);
+  title.pleaseReviewManager = BuildReview(root);
+  context.engine.audio().PlayMusic("title");
+}
+
+}  // namespace
+
+void TitleScene::Register(engine::SceneManager& scenes) { scenes.Register(std::string(scene::Title), Build); }
+
+}  // namespace doodle::shell
