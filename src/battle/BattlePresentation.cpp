@@ -92,7 +92,7 @@ void BattlePresentation::SpawnDamage(const core::Charactor& target, int32_t dama
   if (!figure || !figure->node || !def_.popupLayer) return;
   const engine::Node& node = *figure->node;
   const engine::Vec2 above{node.position.x + (0.5f - node.pivot.x) * node.size.x,
-                           node.position.y - node.pivot.y * node.size.y + 16};
+                           node.position.y - node.pivot.y * node.size.y - 8};
   DamagePopup::Spawn(*def_.popupLayer, above, damage, core::Const::DamageType::Invalid);
   ++popupCount_;
 }

@@ -163,6 +163,7 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   jikkyoPanel.SetRect(32, 600, 1216, 88);
   jikkyoPanel.AddComponent<ui::Panel>(palette::Paper).raycastTarget = false;
   objects.jikkyo = &AddText(jikkyoPanel, "Jikkyo", {16, 8, 1184, 72}, "", 32);
+  objects.presentation.jikkyo = objects.jikkyo;
 
   Node& end = root.AddChild("DispWhenBattleEnd");
   end.fillParent = true;

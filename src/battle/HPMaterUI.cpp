@@ -60,7 +60,8 @@ HPMaterUI& HPMaterUI::Create(Node& parent, const HPMaterDef& def) {
   }
 
   Node& nameNode = root.AddChild("NameText");
-  nameNode.SetRect(layout.barLeft, kPadding / 2, layout.barMaxWidth + kPercentWidth, h - def.barHeight - 2 * kPadding);
+  nameNode.SetRect(def.mirrored ? kPadding : layout.barLeft, kPadding / 2, layout.barMaxWidth + kPercentWidth,
+                   h - def.barHeight - 2 * kPadding);
   auto& name = nameNode.AddComponent<engine::ui::Text>("", def.nameFontSize);
   name.align = def.mirrored ? engine::ui::TextAlign::Right : engine::ui::TextAlign::Left;
   name.wrap = false;

@@ -1,0 +1,49 @@
+#include <memory>
+#include <utility>
+
+#include "battle/BattleScene.h"
+#include "shell/InterstitialAdController.h"
+#include "shell/RewardedAdController.h"
+#include "shell/SceneChanger.h"
+#include "shell/ShareAllScenes.h"
+
+namespace doodle::battle {
+
+namespace {
+
+using shell::ShareAllScenes;
+
+// The shell's advertising controllers behind the battle's two hooks.
+class ShellRewardedAd final : public RewardedAd {
+ public:
+  bool CanShowAd() const override { return shell::RewardedAdController::CanShowAd(); }
+  void ShowAd(std::function<void()> onRewarded) override { shell::RewardedAdController::ShowAd(std::move(onRewarded)); }
+};
+
+class ShellInterstitialAd final : public InterstitialAd {
+ public:
+  bool CanShowAd() const override { return shell::InterstitialAdController::CanShowAd(); }
+  void ShowAd() override { shell::InterstitialAdController::ShowAd(); }
+};
+
+BattleSceneSetup FromSceneFlow(engine::Engine& engine) {
+  BattleSceneSetup setup;
+  setup.params.battleType = ShareAllScenes::Battle::battleType;
+  if (ShareAllScenes::Battle::charactors) setup.params.charactors = *ShareAllScenes::Battle::charactors;
+  if (ShareAllScenes::Battle::rates) setup.params.rates = *ShareAllScenes::Battle::rates;
+  engine::Engine* owner = &engine;
+  setup.hooks.goToTitle = [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); };
+  setup.hooks.goToBattleResult = [owner](std::vector<core::CharactorPtr> ranking) {
+    shell::SceneChanger::Of(*owner).GoToBattleResult(std::move(ranking));
+  };
+  setup.hooks.rewarded = std::make_shared<ShellRewardedAd>();
+  setup.hooks.interstitial = std::make_shared<ShellInterstitialAd>();
+  setup.hooks.presentationSeed = static_cast<int32_t>(engine.clock().NowTicks() & 0x7FFFFFFF);
+  return setup;
+}
+
+}  // namespace
+
+void RegisterBattleScene(engine::SceneManager& scenes) { RegisterBattleScene(scenes, FromSceneFlow); }
+
+}  // namespace doodle::battle
