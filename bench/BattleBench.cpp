@@ -3,8 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "battle/BattleScene.h"
 #include "battle/HeadlessBattle.h"
 #include "core/Const.h"
+#include "engine/Engine.h"
 
 namespace {
 
@@ -56,6 +58,41 @@ void BM_BattleRoyale8(benchmark::State& state) {
   state.counters["rounds/fight"] = static_cast<double>(rounds) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BattleRoyale8);
+
+// One frame of the battle scene headless (a sample duel): rules, stage clips, cameras, meters and
+// damage numbers. A finished duel is started again outside the timing.
+void BM_BattleSceneFrame(benchmark::State& state) {
+  doodle::engine::TestClock clock;
+  doodle::engine::SilentAudioService audio;
+  doodle::engine::Engine engine(doodle::engine::Services{&clock, &audio, {}});
+  doodle::engine::Random rules(1);
+  doodle::battle::RegisterBattleScene(engine.scenes(), [&rules](doodle::engine::Engine&) {
+    doodle::battle::BattleSceneSetup setup;
+    setup.hooks.services = std::make_shared<doodle::battle::HeadlessServices>();
+    setup.hooks.rulesRandom = &rules;
+    return setup;
+  });
+  constexpr float kFrame = 1.0f / 60.0f;
+  auto start = [&engine] { (void)engine.scenes().Load(doodle::battle::kBattleSceneName); };
+  start();
+  auto* manager = engine.FindComponent<doodle::battle::BattleManager>();
+  int64_t fights = 1;
+  for (auto _ : state) {
+    clock.AdvanceSeconds(kFrame);
+    engine.Step(kFrame);
+    if (manager->Rules()->IsFinished()) {
+      state.PauseTiming();
+      start();
+      engine.Step(kFrame);
+      manager = engine.FindComponent<doodle::battle::BattleManager>();
+      ++fights;
+      state.ResumeTiming();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["frames/duel"] = static_cast<double>(state.iterations()) / static_cast<double>(fights);
+}
+BENCHMARK(BM_BattleSceneFrame);
 
 }  // namespace
 

@@ -71,6 +71,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
   cli.add_flag("--mute", options.mute, "No sound");
   cli.add_option("--bench-frames", options.benchFrames, "Draw this many frames, print median and p99 frame time, exit")
       ->check(CLI::Range(1, 1000000));
+  cli.add_option("--start-scene", options.startScene, "Debug: open this scene first, e.g. Battle (a sample duel)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -29,6 +29,8 @@ struct AppOptions {
   bool softwareRenderer = false;
   bool mute = false;
   int benchFrames = 0;
+  // Debug: the scene to open instead of the usual first one (empty: the usual one).
+  std::string startScene;
 };
 
 // "SECONDS:FILE.png", e.g. "2.5:shots/title.png".

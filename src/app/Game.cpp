@@ -237,7 +237,8 @@ int RunGame(const AppOptions& options) {
                                   session.window->windowHeight());
 
   RegisterGameScenes(*session.engine);
-  if (Status loaded = session.engine->scenes().Load(kStartSceneName); !loaded) {
+  const std::string_view startScene = options.startScene.empty() ? kStartSceneName : options.startScene;
+  if (Status loaded = session.engine->scenes().Load(startScene); !loaded) {
     Fail("cannot open the start scene: " + loaded.message());
     return 1;
   }
