@@ -5,6 +5,8 @@
 #include "paint/DrawingPreview.h"
 #include "paint/MyCanvas.h"
 #include "paint/ScissorCanvas.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "store/Repository.h"
 
 namespace {
 
@@ -113,6 +115,47 @@ void BM_DrawingPreview(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawingPreview);
+
+// Finish on the paint scene: generation, the duplicate check against every stored character, and
+// the store (with its new rating record), over a roster of 100.
+void BM_FinishWith100Stored(benchmark::State& state) {
+  using doodle::store::Repository;
+  const auto folder = std::filesystem::temp_directory_path() / "doodle-paint-bench";
+  Repository::Install({std::make_shared<doodle::platform::MemoryPreferenceStore>(),
+                       std::make_shared<doodle::engine::TestClock>(), folder, nullptr});
+  auto drawing = [](int seed) {
+    Picture picture(50, 50);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x)
+        if ((x * 7 + y * 13 + seed) % 5 != 0)
+          picture.Set(x, y,
+                      {static_cast<uint8_t>(seed * 37), static_cast<uint8_t>(x * 5), static_cast<uint8_t>(y * 5), 255});
+    return picture;
+  };
+  for (int i = 0; i < 100; ++i) {
+    auto c = doodle::core::Charactor::GenerateCharactor(drawing(i), doodle::core::LANGUAGE::ENGLISH);
+    if (!c || !Repository::MergeCharactor(*c)) {
+      state.SkipWithError("cannot fill the roster");
+      return;
+    }
+  }
+  const Picture finished = drawing(1000);
+  for (auto _ : state) {
+    auto c = doodle::core::Charactor::GenerateCharactor(finished, doodle::core::LANGUAGE::ENGLISH);
+    auto stored = Repository::GetCharactors();
+    bool duplicate = false;
+    for (const auto& other : *stored) duplicate = duplicate || other->base64image == (*c)->base64image;
+    if (duplicate || !Repository::MergeCharactor(*c)) {
+      state.SkipWithError("finish failed");
+      break;
+    }
+    state.PauseTiming();
+    (void)Repository::RemoveCharactor(*c);
+    state.ResumeTiming();
+  }
+  Repository::Uninstall();
+}
+BENCHMARK(BM_FinishWith100Stored)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -102,6 +102,17 @@ bool InputTranslator::Translate(const SDL_Event& event) {
       if (key != Key::Unknown) input_.PushKeyUp(key);
       return true;
     }
+    case SDL_MOUSEWHEEL: {
+      // Steps at the cursor: the paint scene zooms about it with Ctrl held.
+      float steps = static_cast<float>(event.wheel.y);
+      if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) steps = -steps;
+      input_.PushWheel(mousePosition_.x, mousePosition_.y, steps);
+      return true;
+    }
+    case SDL_DROPFILE:
+      if (event.drop.file) input_.PushDroppedFile(event.drop.file);
+      SDL_free(event.drop.file);
+      return true;
     case SDL_TEXTINPUT: input_.PushText(event.text.text); return true;
     case SDL_TEXTEDITING: input_.PushComposition(event.edit.text, event.edit.start); return true;
 #if SDL_VERSION_ATLEAST(2, 0, 22)

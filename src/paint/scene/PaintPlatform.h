@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/MainThreadQueue.h"
 #include "engine/Picture.h"
 #include "engine/Result.h"
 #include "paint/scene/ImageSource.h"
@@ -30,6 +31,8 @@ struct PaintPlatform {
       openFileDialog;
   // A new, not yet started camera stream; unset means the machine has no camera support.
   std::function<std::unique_ptr<ImageSource>()> openCamera;
+  // Where a native dialog reports from its own thread; the scene drains it every frame.
+  std::shared_ptr<engine::MainThreadQueue> completions = std::make_shared<engine::MainThreadQueue>();
   // Folders our own file list shows image files from.
   std::vector<std::filesystem::path> pictureFolders;
 

@@ -19,6 +19,7 @@
 #include "paint/scene/PinchInput.h"
 #include "paint/scene/SceneWidgets.h"
 #include "paint/scene/WebCam.h"
+#include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
@@ -51,7 +52,8 @@ engine::PicturePtr Checkerboard() {
 engine::PicturePtr PixelGridPicture(int scale) {
   const int side = BasePaintableCanvas::WIDTH * scale;
   auto picture = std::make_shared<engine::Picture>(side, side);
-  const engine::Rgba8 line{30, 26, 43, 70};
+  // Mid grey shows on light and dark paint alike.
+  const engine::Rgba8 line{90, 90, 110, 150};
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
       if ((x % scale == 0 && x > 0) || (y % scale == 0 && y > 0)) picture->Set(x, y, line);
@@ -96,6 +98,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   widgets::AddPanel(root, "Background", {0, 0, 1280, 720}, palette::Sky).outlined = false;
 
   // The canvas first, so the columns stay on top of it when it is zoomed.
+  widgets::AddPanel(root, "CanvasFrame",
+                    {kCanvasRect.x - 8, kCanvasRect.y - 8, kCanvasRect.width + 16, kCanvasRect.height + 16},
+                    palette::Ink)
+      .shadedBottom = false;
   Node& area = widgets::AddNode(root, "CanvasArea", kCanvasRect);
   Node& canvasNode = widgets::AddNode(area, "Canvas", {0, 0, kCanvasRect.width, kCanvasRect.height});
   canvasNode.AddComponent<ui::Image>(Checkerboard());
@@ -136,7 +142,7 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
     m.mainCanvas_->tools().SelectBaketsu();
     m.RefreshToolButtons();
   });
-  widgets::AddButton(root, "ScissorsButton", {kLeftX + kHalf + kGap, 192, kHalf, 64}, Both("ハサミ", "Scissors"),
+  widgets::AddButton(root, "ScissorsButton", {kLeftX + kHalf + kGap, 192, kHalf, 64}, Both("ハサミ", "Cut"),
                      [&m] { m.scissor(); });
   for (ui::Button* tool : {m.pencilButton_, m.eraserButton_, m.bucketButton_}) tool->disabledFill = palette::Gold;
   m.undoButton_ = &widgets::AddButton(root, "UndoButton", {kLeftX, 272, kHalf, 64}, Both("もどす", "Undo"),
@@ -488,6 +494,7 @@ void PaintSceneManager::RefreshPreview() {
 }
 
 void PaintSceneManager::Update(float dt) {
+  if (auto& completions = PaintPlatform::Current().completions) completions->Drain();
   HandleKeys();
   HandleDrops();
   if (scissorCanvas_->IsVisible()) {
@@ -499,7 +506,7 @@ void PaintSceneManager::Update(float dt) {
 
 void PaintSceneManager::GoBack() {
   if (mode() != Mode::Drawing) return;
-  engine().scenes().LoadAsync("Title");
+  shell::SceneChanger::Of(engine()).GoToTitle();
 }
 
 }  // namespace doodle::paint

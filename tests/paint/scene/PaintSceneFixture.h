@@ -52,6 +52,7 @@ class PaintSceneTest : public ::testing::Test {
     shell::ShareAllScenes::Paint::whenCharaCreated = [this](core::CharactorPtr c) { created_.push_back(std::move(c)); };
     RegisterPaintScene(scene_.engine().scenes());
     scene_.Register("Title", [](engine::SceneContext&) {});
+    scene_.Register("Loading", [](engine::SceneContext&) {});
   }
   void TearDown() override {
     shell::ShareAllScenes::Paint::whenCharaCreated = nullptr;
