@@ -31,15 +31,15 @@ class SilentDatabase final : public store::RealtimeDatabase {
  public:
   std::atomic<int> gets{0};
   std::string_view BackendName() const override { return "silent"; }
-  void Get(const store::DatabasePath&, ValueCallback) override { ++gets; }
-  void Set(const store::DatabasePath&, std::string, DoneCallback) override {}
-  void Remove(const store::DatabasePath&, DoneCallback) override {}
-  void SetMany(std::vector<std::pair<store::DatabasePath, std::string>>, DoneCallback) override {}
-  void Query(const store::DatabasePath&, const store::DatabaseQuery&, ChildrenCallback) override {}
-  void Count(const store::DatabasePath&, const store::DatabaseQuery&, CountCallback) override {}
-  void RunTransaction(const store::DatabasePath&, TransactionUpdate, TransactionCallback) override {}
+  void Get(const store::DatabasePath&, store::ValueCallback) override { ++gets; }
+  void Set(const store::DatabasePath&, std::string, store::DoneCallback) override {}
+  void Remove(const store::DatabasePath&, store::DoneCallback) override {}
+  void SetMany(std::vector<std::pair<store::DatabasePath, std::string>>, store::DoneCallback) override {}
+  void Query(const store::DatabasePath&, const store::DatabaseQuery&, store::ChildrenCallback) override {}
+  void Count(const store::DatabasePath&, const store::DatabaseQuery&, store::CountCallback) override {}
+  void RunTransaction(const store::DatabasePath&, store::TransactionUpdate, store::TransactionCallback) override {}
   void Increment(const store::DatabasePath&, int64_t, int64_t, std::vector<store::ConditionalWrite>,
-                 CountCallback) override {}
+                 store::CountCallback) override {}
 };
 
 class OnlineScreensTest : public road::ScreenTest {
@@ -130,7 +130,7 @@ TEST_F(OnlineScreensTest, ACharacterWithoutOnlineRateIsShownAndSearchedAt1500) {
   ASSERT_TRUE(WaitForScene("BattleStandBy", 10));
   EXPECT_EQ(Profile().StandbyBattleType, Const::BattleType::VsOnline);
   ASSERT_EQ(Profile().StandbyCharactors->size(), 2u);
-  EXPECT_EQ((*Profile().StandbyCharactors)[0], yours);
+  EXPECT_EQ((*Profile().StandbyCharactors)[0]->id, yours->id);
   EXPECT_NE((*Profile().StandbyCharactors)[1]->id, yours->id) << "never the player's own character";
   EXPECT_EQ((*Profile().StandbyCharactorRates)[0], 1500);
 }
