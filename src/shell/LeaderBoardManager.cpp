@@ -31,15 +31,17 @@ engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameService
                              int bestScore, std::function<void()> loaded, std::function<void()> error) {
   GameServices& services = *held;
   if (!services.IsSignedIn()) {
-    bool answered = false;
+    bool gotAnswer = false;
     bool signedIn = false;
-    for (int attempt = 1; attempt <= LeaderBoardManager::kSignInAttempts && !answered; ++attempt) {
+    for (int attempt = 1; attempt <= LeaderBoardManager::kSignInAttempts && !gotAnswer; ++attempt) {
       auto outcome = std::make_shared<Outcome>();
       LeaderBoardManager::init([outcome] { *outcome = {true, true}; }, [outcome] { *outcome = {true, false}; });
-      co_await AnswerOrTimeout(engine, outcome);
-      answered = outcome->done;
+      // Named, not a temporary: GCC 12 mishandles awaiter temporaries with non-trivial captures.
+      engine::Until answered{AnswerOrTimeout(engine, outcome)};
+      co_await answered;
+      gotAnswer = outcome->done;
       signedIn = outcome->ok;
-      if (!answered)
+      if (!gotAnswer)
         engine::Log::Warning("LeaderBoardManager: sign-in attempt " + std::to_string(attempt) + " timed out");
     }
     if (!signedIn) {
@@ -58,7 +60,8 @@ engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameService
     // Any thread: the outcome is written on the main thread only.
     LeaderBoardManager::Post([report, success] { *report = {true, success}; });
   });
-  co_await AnswerOrTimeout(engine, report);
+  engine::Until reported{AnswerOrTimeout(engine, report)};
+  co_await reported;
   if (!report->done || !report->ok) {
     engine::Log::Warning("LeaderBoardManager: the score " + std::to_string(bestScore) + " was not reported to \"" +
                          board + "\"" + (report->done ? "" : " (no answer)"));

@@ -53,12 +53,15 @@ engine::Sequence SceneChanger::ChangeScene(std::string target) {
   auto load = engine().scenes().LoadAsync(target, engine::LoadMode::Single);
   load->allowSceneActivation = false;
   currentLoad_ = load;
-  co_await engine::Until{[load] { return load->isDone() || load->progress() >= 0.9f; }};
+  // Awaiters are named: GCC 12 mishandles temporaries with non-trivial captures in co_await.
+  engine::Until loadedEnough{[load] { return load->isDone() || load->progress() >= 0.9f; }};
+  co_await loadedEnough;
   if (!load->isDone()) {
     load->allowSceneActivation = true;
     // The old scene may have paused or slowed time; the next one starts at normal speed.
     engine().SetTimeScale(1);
-    co_await engine::Until{[load] { return load->isDone(); }};
+    engine::Until activated{[load] { return load->isDone(); }};
+    co_await activated;
   }
   if (!load->status()) {
     // An unknown scene: stay here, lift the overlay and take requests again.
@@ -93,7 +96,8 @@ bool SceneChanger::AddSceneCharaDetail(std::shared_ptr<CharaDetailInterface> cha
 engine::Sequence SceneChanger::OpenDetail() {
   auto load = engine().scenes().LoadAsync(scene::CharaDetail, engine::LoadMode::Additive);
   currentLoad_ = load;
-  co_await engine::Until{[load] { return load->isDone(); }};
+  engine::Until loaded{[load] { return load->isDone(); }};
+  co_await loaded;
   if (!load->status()) engine::Log::Error("SceneChanger: cannot open the detail screen: " + load->status().message());
   UnLoadLoading();
   changing_ = false;

@@ -8,14 +8,14 @@
 #include "platform/Settings.h"
 #include "shell/AdBaseController.h"
 #include "shell/ComingSoonScene.h"
-#include "shell/DatabaseGameServices.h"
 #include "shell/HouseAdService.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/LeaderBoardScene.h"
 #include "shell/LoadingScene.h"
+#include "shell/LocalGameServices.h"
 #include "shell/TitleScene.h"
 #include "store/LocalStore.h"
-#include "store/RemoteDatabaseFactory.h"
+#include "store/RealtimeDatabase.h"
 #include "store/Repository.h"
 
 namespace doodle::shell {
@@ -58,15 +58,11 @@ void ShellScenes::StartServices(engine::Engine& engine) {
   if (!LeaderBoardManager::Services()) {
     const std::string board =
         settings.String("leaderboard.id", "DOODLE_LEADERBOARD_ID").value_or(kDefaultLeaderboardId);
-    auto database = store::RemoteDatabaseFactory::Open(settings, folder);
-    if (!database) {
-      engine::Log::Warning("leaderboard: no online store (" + database.message() + "); sign-in will fail");
-      LeaderBoardManager::Install(std::make_shared<DatabaseGameServices>(nullptr, PlayerId(), "", &engine), board,
-                                  &engine);
-    } else {
-      LeaderBoardManager::Install(std::make_shared<DatabaseGameServices>(*database, PlayerId(), "", &engine), board,
-                                  &engine);
-    }
+    // The online tree has no place for boards yet, so scores stay on this device for now.
+    auto services = store::Repository::Installed();
+    LeaderBoardManager::Install(
+        std::make_shared<LocalGameServices>(services ? (*services)->store : nullptr, PlayerId(), "", &engine), board,
+        &engine);
   }
 }
 

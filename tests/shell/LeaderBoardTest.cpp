@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "shell/LeaderBoardManager.h"
+#include "shell/LocalGameServices.h"
+#include "shell/ShellFixture.h"
+
+namespace doodle::shell::testing {
+namespace {
+
+// A platform whose sign-in can hang, fail, or claim success without signing in.
+class ScriptedGameServices : public GameServices {
+ public:
+  enum class SignInBehaviour { Succeed, Fail, Hang, SucceedButStaySignedOut };
+  SignInBehaviour signIn = SignInBehaviour::Succeed;
+  bool reportOk = true;
+  bool signedIn = false;
+  int configures = 0, signIns = 0, reports = 0, boardsShown = 0;
+
+  void Configure() override { ++configures; }
+  bool IsSignedIn() const override { return signedIn; }
+  void SignIn(std::function<void(bool, std::string)> done) override {
+    ++signIns;
+    switch (signIn) {
+      case SignInBehaviour::Succeed:
+        signedIn = true;
+        std::thread([done] { done(true, ""); }).join();
+        break;
+      case SignInBehaviour::Fail: std::thread([done] { done(false, "no account"); }).join(); break;
+      case SignInBehaviour::Hang: break;
+      case SignInBehaviour::SucceedButStaySignedOut: done(true, ""); break;
+    }
+  }
+  void ReportScore(int64_t, const std::string&, std::function<void(bool)> done) override {
+    ++reports;
+    std::thread([done, ok = reportOk] { done(ok); }).join();
+  }
+  void ShowBoard(const std::string&) override { ++boardsShown; }
+  void LoadBoard(const std::string&, size_t, std::function<void(Result<LeaderboardPage>)> done) override {
+    done(LeaderboardPage{});
+  }
+};
+
+class LeaderBoardTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    services_ = std::make_shared<ScriptedGameServices>();
+    LeaderBoardManager::Install(services_, "board", &test_.engine());
+    ASSERT_TRUE(test_.Load("Title"));
+  }
+  void Post(int score) {
+    LeaderBoardManager::PostAndShowLeaderBoard(
+        score, [this] { ++starts_; }, [this] { ++loaded_; }, [this] { ++errors_; });
+  }
+  std::shared_ptr<ScriptedGameServices> services_;
+  int starts_ = 0, loaded_ = 0, errors_ = 0;
+};
+
+TEST_F(LeaderBoardTest, SignsInOnceThenReportsAndShowsTheBoard) {
+  Post(12);
+  test_.StepFrames(3);
+  EXPECT_EQ(starts_, 1);
+  EXPECT_EQ(loaded_, 1);
+  EXPECT_EQ(errors_, 0);
+  EXPECT_EQ(services_->signIns, 1);
+  EXPECT_EQ(services_->reports, 1);
+  EXPECT_EQ(services_->boardsShown, 1);
+}
+
+TEST_F(LeaderBoardTest, EachFailureEndsInTheErrorActionOnce) {
+  struct Case {
+    ScriptedGameServices::SignInBehaviour signIn;
+    bool reportOk;
+    int reports;
+  };
+  using B = ScriptedGameServices::SignInBehaviour;
+  for (const Case c : {Case{B::Fail, true, 0}, Case{B::SucceedButStaySignedOut, true, 0}, Case{B::Succeed, false, 1}}) {
+    *services_ = ScriptedGameServices{};
+    services_->signIn = c.signIn;
+    services_->reportOk = c.reportOk;
+    starts_ = loaded_ = errors_ = 0;
+    Post(5);
+    test_.StepFrames(5);
+    EXPECT_EQ(starts_, 1);
+    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(loaded_, 0);
+    EXPECT_EQ(services_->signIns, 1);  // no recursion, no retry on a real answer
+    EXPECT_EQ(services_->reports, c.reports);
+    EXPECT_EQ(services_->boardsShown, 0);
+  }
+}
+
+TEST_F(LeaderBoardTest, SignInThatNeverAnswersTimesOutAfterOneRetry) {
+  services_->signIn = ScriptedGameServices::SignInBehaviour::Hang;
+  Post(5);
+  test_.StepSeconds(LeaderBoardManager::kTimeoutSeconds + 0.5);
+  EXPECT_EQ(services_->signIns, 2);
+  EXPECT_EQ(errors_, 0);
+  test_.StepSeconds(LeaderBoardManager::kTimeoutSeconds);
+  EXPECT_EQ(errors_, 1);
+  EXPECT_EQ(services_->signIns, 2);
+  EXPECT_EQ(services_->reports, 0);
+}
+
+TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
+  auto report = [&](const std::string& player, int64_t score) {
+    LocalGameServices services(store_, player, "p-" + player, nullptr);
+    services.SignIn(nullptr);
+    bool ok = false;
+    services.ReportScore(score, "board", [&](bool success) { ok = success; });
+    EXPECT_TRUE(ok);
+  };
+  report("alice", 30);
+  report("bob", 50);
+  report("alice", 20);  // lower than her best: the board keeps 30
+  auto mine = std::make_shared<LocalGameServices>(store_, "carol", "p-carol", &test_.engine());
+  LeaderBoardManager::Install(mine, "board", &test_.engine());
+  Post(10);
+  test_.StepFrames(4);
+  EXPECT_EQ(loaded_, 1);
+  ASSERT_TRUE(test_.engine().scenes().IsLoaded("LeaderBoard"));
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  p-bob  50");
+  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  p-alice  30");
+  EXPECT_EQ(Label("LeaderBoardRow2"), "3.  p-carol  10");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10)");
+  ASSERT_TRUE(test_.Press("LeaderBoardClose"));
+  EXPECT_FALSE(test_.engine().scenes().IsLoaded("LeaderBoard"));
+
+  // Damaged or hostile board documents read as empty or skip the bad rows, never crash.
+  for (const char* stored :
+       {"not json", "{}", R"([{"id":"x","score":-5},{"id":"y","score":"9"},7,{"id":"z","score":4}])"}) {
+    ASSERT_TRUE(store_->Set("leaderboard-board", stored));
+    std::optional<Result<LeaderboardPage>> page;
+    mine->LoadBoard("board", 8, [&](Result<LeaderboardPage> p) { page = std::move(p); });
+    ASSERT_TRUE(page && *page);
+    for (const auto& e : (**page).top) EXPECT_EQ(e.playerId, "z");
+  }
+  std::optional<Result<LeaderboardPage>> refused;
+  mine->LoadBoard("../other", 8, [&](Result<LeaderboardPage> p) { refused = std::move(p); });
+  ASSERT_TRUE(refused);
+  EXPECT_FALSE(*refused);
+}
+
+}  // namespace
+}  // namespace doodle::shell::testing
