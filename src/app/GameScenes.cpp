@@ -3,6 +3,7 @@
 #include "app/BootScene.h"
 #include "app/SdlPaintPlatform.h"
 #include "battle/BattleScene.h"
+#include "shell/ShellScenes.h"
 
 namespace doodle::app {
 
@@ -11,6 +12,9 @@ void RegisterGameScenes(engine::Engine& engine) {
   paint::PaintPlatform::Install(MakeSdlPaintPlatform());
   paint::RegisterPaintScene(engine.scenes());
   battle::RegisterBattleScene(engine.scenes());
+  // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
+  shell::ShellScenes::Register(engine);
+  shell::ShellScenes::StartServices(engine);
 }
 
 }  // namespace doodle::app
