@@ -23,7 +23,7 @@ ui::MultilingualText RowLabel(CharaDetailManager::Status status) {
     case S::hissatsuattackpoint: return {"ひっさつ", "Special"};
     case S::diffencepoint: return {"ぼうぎょ", "Defence"};
     case S::speedpoint: return {"すばやさ", "Speed"};
-    case S::hissatsurate: return {"ひっさつりつ", "Sp. rate"};
+    case S::hissatsurate: return {"ひっさつ%", "Sp. rate"};
     case S::hitrate: return {"めいちゅう", "Hit rate"};
     case S::dodgerate: return {"かいひ", "Dodge"};
   }
@@ -45,7 +45,7 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   AddPanel(card, "PictureFrame", {32, 88, 432, 432}, palette::White, true);
   manager.image = AddImage(card, "image", {48, 104, 400, 400}).Ref();
   manager.birthdayText = AddText(card, "birthdayText", {176, 528, 288, 48}, "", 32).Ref();
-  AddText(card, "BirthdayLabel", {32, 528, 144, 48}, ui::MultilingualText{"たんじょう", "Born"}, 32);
+  AddText(card, "BirthdayLabel", {32, 528, 144, 48}, ui::MultilingualText{"うまれ", "Born"}, 32);
   engine::Node& rateGO = card.AddChild("rateGO");
   rateGO.SetRect(32, 576, 432, 48);
   AddText(rateGO, "RateLabel", {0, 0, 144, 48}, ui::MultilingualText{"レート", "Rate"}, 32);

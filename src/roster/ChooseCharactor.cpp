@@ -14,25 +14,30 @@ using namespace rosterui;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
+namespace {
+constexpr engine::Rect kSelectRect{0, 240, 108, 64};
+constexpr engine::Rect kDetailRect{116, 240, 108, 64};
+constexpr engine::Rect kWideDetailRect{0, 240, 224, 64};
+}  // namespace
+
 ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name) {
   engine::Node& node = parent.AddChild(name);
   node.SetRect(0, 0, kSize.x, kSize.y);
   auto& item = node.AddComponent<ChooseCharactor>();
   // The drawing is the biggest thing: 50 × 50 at 4×, badges in its corners.
-  AddPanel(node, name + "/Frame", {0, 0, kSize.x, 224}, palette::Paper, true);
-  item.image = AddImage(node, name + "/Image", {12, 12, 200, 200}).Ref();
-  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 64, 40}, palette::Gold, true);
-  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 64, 32}, "", 32).Ref();
-  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 96, 0, 96, 40}, palette::Sky, true);
-  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 96, 32}, "", 32).Ref();
-  item.nameText = AddText(node, name + "/Name", {0, 224, kSize.x, 32}, "", 32, palette::White).Ref();
+  AddPanel(node, name + "/Frame", {0, 0, kSize.x, 208}, palette::Paper, true);
+  item.image = AddImage(node, name + "/Image", {12, 4, 200, 200}).Ref();
+  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 56, 40}, palette::Gold, true);
+  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 56, 32}, "", 32).Ref();
+  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 40}, palette::Sky, true);
+  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 88, 32}, "", 32).Ref();
+  item.nameText = AddText(node, name + "/Name", {0, 208, kSize.x, 32}, "", 32, palette::White).Ref();
   Component<ui::Text>(item.nameText)->shadow = true;
-  item.selectButton =
-      AddButton(node, name + "/Select", {0, 256, 108, 64}, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
-  item.detailButton =
-      AddButton(node, name + "/Detail", {116, 256, 108, 64}, ui::MultilingualText{"くわしく", "Info"}).Ref();
+  Component<ui::Text>(item.nameText)->wrap = false;  // a long name shrinks on its one line
+  item.selectButton = AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
+  item.detailButton = AddButton(node, name + "/Detail", kDetailRect, ui::MultilingualText{"くわしく", "Info"}).Ref();
   Component<ui::Button>(item.selectButton)->fill = palette::Grass;
-  auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 152, 112, 64});
+  auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 140, 112, 64});
   likes.node().SetActive(false);
   item.likeCountButtonNode = likes.node().Ref();
   return item;
@@ -96,6 +101,8 @@ void ChooseCharactor::init(core::CharactorPtr charactor, SelectAction onSelect, 
     SetInteractable(selectButton, false);
     SetActive(selectButton, false);
   }
+  // Alone, the detail button takes the whole row.
+  if (engine::Node* detail = detailButton.Get()) detail->SetRect(onSelect ? kDetailRect : kWideDetailRect);
   SetOnClick(detailButton, [this, onDetail] {
     if (onDetail) onDetail(_charactor, rate());
   });

@@ -32,7 +32,7 @@ using RateAndRankFeed = std::function<void(RateAndRankReceiver)>;
 // and "<name>/Likes" (the LikeCountButton subtree).
 class ChooseCharactor : public engine::Behaviour {
  public:
-  static constexpr engine::Vec2 kSize{224, 288};
+  static constexpr engine::Vec2 kSize{224, 304};
 
   // The template: an item of kSize at (0, 0) under parent (a grid places it).
   static ChooseCharactor& Create(engine::Node& parent, std::string name);

@@ -23,19 +23,19 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   AddPanel(root, "Ground", {0, 632, 1280, 88}, palette::Grass, false);
   auto& manager = root.AddComponent<ChooseManager>();
 
-  manager.backButton = AddButton(root, "BackButton", {32, 24, 160, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
+  manager.backButton = AddButton(root, "BackButton", {32, 16, 160, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
   manager.titleText =
-      AddText(root, "TitleText", {224, 24, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
+      AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
   Component<ui::Text>(manager.titleText)->color = palette::White;
   Component<ui::Text>(manager.titleText)->shadow = true;
   Component<ui::Text>(manager.titleText)->align = ui::TextAlign::Left;
-  manager.pager = Pager::Create(root, "Pager", {1280 - 32 - 400, 24, 400, 64}).node().Ref();
+  manager.pager = Pager::Create(root, "Pager", {1280 - 32 - 400, 16, 400, 64}).node().Ref();
 
   engine::Node& grid = root.AddChild("CharaGrid");
-  grid.SetRect(32, 104, 1216, 592);
+  grid.SetRect(32, 88, 1216, 616);
   auto& layout = grid.AddComponent<ui::Grid>();
   layout.cellSize = ChooseCharactor::kSize;
-  layout.spacing = {24, 16};
+  layout.spacing = {24, 8};
   layout.columns = 5;
   manager.instantiateParent = grid.Ref();
 
