@@ -39,6 +39,9 @@ void StandbyManager::Start() {
     profile.battleStandbyStartTicks = 0;
     Save();
     broken_ = true;
+    for (auto* ref :
+         {&RemainTexts, &CountdownStartButton, &Coindesuguni, &CoindeBannerDisable, &AdOsusume, &versusText})
+      rosterui::SetActive(*ref, false);
     rosterui::SetActive(errorText, true);
     return;
   }

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "roster/RosterUi.h"
+#include "shell/InterstitialAdController.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 
@@ -29,6 +30,13 @@ void BuildBackdrop(Node& root) {
 }
 
 ui::Text& TextOf(Node& node) { return *node.GetComponent<ui::Text>(); }
+
+// The game's interstitials: the shell's house advertisements.
+class ShellInterstitial final : public InterstitialAd {
+ public:
+  bool CanShowAd() const override { return shell::InterstitialAdController::CanShowAd(); }
+  void ShowAd() override { shell::InterstitialAdController::ShowAd(); }
+};
 
 }  // namespace
 
@@ -153,7 +161,10 @@ void BuildBattleResultScene(engine::SceneContext& context) {
 
 void RegisterStandbyScenes(engine::SceneManager& scenes, InterstitialFactory interstitial) {
   scenes.Register(std::string(shell::scene::BattleStandBy), [interstitial](engine::SceneContext& context) {
-    BuildStandbyScene(context, interstitial ? interstitial(context.engine) : nullptr);
+    if (interstitial) return BuildStandbyScene(context, interstitial(context.engine));
+    // The controller loads and pumps the shell's advertisements while the screen is up.
+    context.root.AddChild("InterstitialAdController").AddComponent<shell::InterstitialAdController>();
+    BuildStandbyScene(context, std::make_shared<ShellInterstitial>());
   });
   scenes.Register(std::string(shell::scene::BattleResult), BuildBattleResultScene);
 }

@@ -9,7 +9,7 @@
 
 namespace doodle::battle {
 
-// The interstitial the standby screen shows; null leaves the screen without one.
+// The interstitial the standby screen shows; without a factory, the shell's advertisements.
 using InterstitialFactory = std::function<std::shared_ptr<InterstitialAd>(engine::Engine&)>;
 
 // "BattleStandBy" and "BattleResult".
