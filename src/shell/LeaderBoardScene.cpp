@@ -16,7 +16,7 @@ namespace palette = engine::palette;
 namespace ui = engine::ui;
 
 std::string Row(const LeaderboardEntry& entry) {
-  const std::string name = entry.name.empty() ? entry.playerId.substr(0, 8) : entry.name;
+  const std::string name = entry.name.empty() ? "Player-" + entry.playerId.substr(0, 4) : entry.name;
   return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score);
 }
 

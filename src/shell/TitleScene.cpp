@@ -100,7 +100,7 @@ void BuildModes(Node& root, TitleManager& title) {
   };
   const Mode modes[] = {
       {"toBattleLocalButton", {"ローカル たいせん", "Local duel"}, palette::Paper, &title.toBattleLocalButton},
-      {"toBattleOnlineButton", {"オンライン たいせん", "Online duel"}, palette::Paper, &title.toBattleOnlineButton},
+      {"toBattleOnlineButton", {"ネット たいせん", "Online duel"}, palette::Paper, &title.toBattleOnlineButton},
       {"toBattleRoyalButton", {"バトルロイヤル", "Battle royale"}, palette::Rose, &title.toBattleRoyalButton},
       {"toTheSameButton", {"おなじ絵さがし", "Same picture"}, palette::Paper, &title.toTheSameButton},
       {"toStrategyBattleButton", {"ストラテジー", "Strategy"}, palette::Rose, &title.toStrategyBattleButton},
