@@ -20,7 +20,10 @@ struct SequenceWait {
 };
 
 // A timed sequence: a coroutine a behaviour starts with StartSequence and the engine resumes.
-//   co_await NextFrame{};  co_await Seconds{0.5f};  co_await Until{[this] { return ready_; }};
+//   co_await NextFrame{};  co_await Seconds{0.5f};
+//   Until ready{[this] { return ready_; }};  co_await ready;
+// Name an Until before awaiting it: GCC 12 destroys a temporary awaiter twice when its lambda
+// captures something with a destructor (a shared_ptr), which shows up as a use-after-free.
 //   co_await OtherSequence();  // runs the other one to its end first
 // A sequence that is never started does nothing; destroying it frees its whole chain of frames.
 class [[nodiscard]] Sequence {
