@@ -82,6 +82,11 @@ class Behaviour {
   virtual void OnTextComposition(std::string_view /*utf8*/, int /*cursor*/) {}
   virtual void OnKeyDown(Key) {}
 
+  // Keyboard shortcuts: a key press that no text field takes goes to the top-most behaviour that
+  // handles it and that a pointer could reach (a dialog above covers the screen's own shortcuts).
+  virtual bool HandlesShortcut(Key) const { return false; }
+  virtual void OnShortcut(Key) {}
+
  private:
   friend class Node;
   friend class Engine;

@@ -39,6 +39,23 @@ Node* TopMostIn(Node& node, Vec2 point) {
   return Receives(node, point) ? &node : nullptr;
 }
 
+bool WantsText(Node* node) {
+  if (!node || node->IsDestroyPending()) return false;
+  for (auto& behaviour : node->behaviours())
+    if (behaviour->ActiveAndEnabled() && behaviour->WantsTextInput()) return true;
+  return false;
+}
+
+Behaviour* ShortcutIn(Node& node, Key key, const std::function<bool(Node&)>& reachable) {
+  if (!node.activeSelf() || node.IsDestroyPending()) return nullptr;
+  auto& children = node.children();
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (Behaviour* found = ShortcutIn(**it, key, reachable)) return found;
+  for (auto it = node.behaviours().rbegin(); it != node.behaviours().rend(); ++it)
+    if ((*it)->ActiveAndEnabled() && (*it)->HandlesShortcut(key) && reachable(node)) return it->get();
+  return nullptr;
+}
+
 Node* TopMostOverlayIn(Node& node, Vec2 point) {
   if (!node.activeSelf() || node.IsDestroyPending()) return nullptr;
   auto& children = node.children();
@@ -117,6 +134,23 @@ Node* Engine::HitTest(Vec2 point) const {
   return nullptr;
 }
 
+bool Engine::Reachable(Node& node) const {
+  for (Node* hit = HitTest(node.WorldRect().Center()); hit; hit = hit->parent())
+    if (hit == &node) return true;
+  return false;
+}
+
+Behaviour* Engine::ShortcutTarget(Key key) const {
+  if (key == Key::Unknown) return nullptr;
+  auto reachable = [this](Node& node) { return Reachable(node); };
+  auto scenes = scenes_.ScenesInDrawOrder();
+  for (auto it = scenes.rbegin(); it != scenes.rend(); ++it) {
+    if ((*it)->isUnloading()) continue;
+    if (Behaviour* found = ShortcutIn((*it)->root(), key, reachable)) return found;
+  }
+  return nullptr;
+}
+
 void Engine::Select(Node* node) {
   Node* previous = selected_.Get();
   if (previous == node) return;
@@ -158,17 +192,13 @@ void Engine::ProcessInput() {
       case InputEventType::PointerDown:
       case InputEventType::PointerUp:
       case InputEventType::PointerMove: DispatchPointer(event); break;
-      case InputEventType::KeyDown:
+      case InputEventType::KeyDown: DispatchKey(event.key); break;
       case InputEventType::TextInput:
       case InputEventType::TextComposition: DispatchToSelected(event); break;
       case InputEventType::KeyUp: break;
     }
   }
-  bool wantsText = false;
-  if (Node* selected = selected_.Get(); selected && !selected->IsDestroyPending())
-    for (auto& behaviour : selected->behaviours())
-      if (behaviour->ActiveAndEnabled() && behaviour->WantsTextInput()) wantsText = true;
-  input_.wantsTextInput_ = wantsText;
+  input_.wantsTextInput_ = WantsText(selected_.Get());
 }
 
 void Engine::DispatchPointer(const InputEvent& event) {
@@ -221,6 +251,21 @@ void Engine::DispatchPointer(const InputEvent& event) {
     }
     default: break;
   }
+}
+
+void Engine::DispatchKey(Key key) {
+  // A field being typed in keeps its keys: its Return ends the edit and must not also confirm.
+  Node* selected = selected_.Get();
+  const bool typing = WantsText(selected);
+  Send(selected, [&](Behaviour& b) { b.OnKeyDown(key); });
+  if (typing) {
+    if (key == Key::Return || key == Key::Escape) input_.ConsumeKeyPress(key);
+    return;
+  }
+  Behaviour* target = ShortcutTarget(key);
+  if (!target) return;
+  input_.ConsumeKeyPress(key);
+  Guarded("a shortcut", [&] { target->OnShortcut(key); });
 }
 
 void Engine::DispatchToSelected(const InputEvent& event) {

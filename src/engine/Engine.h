@@ -73,6 +73,9 @@ class Engine {
   // children over parents).
   Node* HitTest(Vec2 point) const;
   Node* Selected() const { return selected_.Get(); }
+  // The behaviour a press of the key would go to: the top-most one handling it as a shortcut
+  // (later scenes, later siblings, children over parents) that is not covered at its centre.
+  Behaviour* ShortcutTarget(Key key) const;
   void Select(Node* node);
 
   // The window's size in pixels, set by the app on resize; the canvas stays 1280 × 720.
@@ -108,6 +111,8 @@ class Engine {
   void ProcessInput();
   void DispatchPointer(const InputEvent& event);
   void DispatchToSelected(const InputEvent& event);
+  void DispatchKey(Key key);
+  bool Reachable(Node& node) const;
   void RunBehaviours(float dt);
   void AdvanceAnimators(float dt);
   void DestroyQueued();

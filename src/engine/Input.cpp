@@ -93,6 +93,7 @@ std::vector<InputEvent> Input::TakeQueue() {
 
 void Input::BeginFrame() {
   pressed_.fill(false);
+  consumed_.fill(false);
   released_.fill(false);
   typed_.clear();
   wheel_ = pendingWheel_;

@@ -49,7 +49,10 @@ class Input {
 
   // State in the current frame.
   bool IsKeyHeld(Key key) const { return held_[Index(key)]; }
-  bool WasKeyPressed(Key key) const { return pressed_[Index(key)]; }
+  // False again once something handled this frame's press (a shortcut button, a text field).
+  bool WasKeyPressed(Key key) const { return pressed_[Index(key)] && !consumed_[Index(key)]; }
+  // Marks this frame's press of the key as handled, so nothing else acts on it.
+  void ConsumeKeyPress(Key key) { consumed_[Index(key)] = true; }
   bool WasKeyReleased(Key key) const { return released_[Index(key)]; }
   bool IsPointerDown(int id) const;
   std::optional<Vec2> PointerPosition(int id) const;
@@ -74,7 +77,7 @@ class Input {
   void Apply(const InputEvent& event);
 
   std::vector<InputEvent> queue_;
-  std::array<bool, static_cast<size_t>(Key::Count)> held_{}, pressed_{}, released_{};
+  std::array<bool, static_cast<size_t>(Key::Count)> held_{}, pressed_{}, released_{}, consumed_{};
   std::map<int, PointerState> pointers_;
   std::string typed_;
   bool wantsTextInput_ = false;

@@ -77,6 +77,11 @@ class SceneTest {
     if (!Get<ui::Button>(name)) return Error{"no button named \"" + std::string(name) + "\""};
     return Tap(name);
   }
+  // A key tap (down and up) in one frame, as the window sends Escape or Return.
+  void PressKey(Key key) {
+    input().PushKeyPress(key);
+    Step();
+  }
   // Taps the field, types the text as one IME commit and, with submit, presses Return.
   Status Type(std::string_view name, std::string_view text, bool submit = true) {
     if (!Get<ui::InputField>(name)) return Error{"no input field named \"" + std::string(name) + "\""};

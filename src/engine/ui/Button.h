@@ -27,6 +27,9 @@ class Button : public Behaviour {
   Color disabledFill = palette::Stone;
   bool interactable = true;
   std::string clickSound = "click";  // empty: silent
+  // A key that clicks the button while it is interactable and not covered (Escape for back or
+  // cancel, Return for confirm); none by default.
+  Key shortcut = Key::Unknown;
   std::vector<std::function<void()>> onClick;
 
   void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
@@ -37,6 +40,8 @@ class Button : public Behaviour {
   // Runs the click as if pressed (no pointer); ignored when not interactable.
   void Click();
 
+  bool HandlesShortcut(Key key) const override { return key != Key::Unknown && key == shortcut && interactable; }
+  void OnShortcut(Key) override { Click(); }
   bool ReceivesPointer() const override { return true; }
   void OnPointerDown(const PointerEvent&) override;
   void OnPointerUp(const PointerEvent&) override;
