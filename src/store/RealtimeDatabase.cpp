@@ -1,6 +1,24 @@
 #include "store/RealtimeDatabase.h"
 
+#include <thread>
+
 namespace doodle::store {
+
+namespace {
+thread_local bool tIsWorkerThread = false;
+}  // namespace
+
+void RealtimeDatabase::MarkWorkerThread() { tIsWorkerThread = true; }
+bool RealtimeDatabase::OnWorkerThread() { return tIsWorkerThread; }
+
+void RealtimeDatabase::Release(RealtimeDatabase* database) {
+  if (!OnWorkerThread()) {
+    delete database;
+    return;
+  }
+  // The destructor joins the workers, this one included: it runs once this completion returns.
+  std::thread([database] { delete database; }).detach();
+}
 
 bool DatabasePath::IsValidSegment(std::string_view segment) {
   if (segment.empty() || segment.size() > kMaxSegmentLength) return false;

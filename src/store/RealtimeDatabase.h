@@ -96,6 +96,13 @@ class RealtimeDatabase {
  public:
   virtual ~RealtimeDatabase() = default;
 
+  // A completion may drop the last reference to its database, and a worker cannot join itself.
+  // Backends mark their worker threads; Release, the deleter the factory gives its databases,
+  // deletes on a thread of its own when it runs on one of them.
+  static void MarkWorkerThread();
+  static bool OnWorkerThread();
+  static void Release(RealtimeDatabase* database);
+
   virtual std::string_view BackendName() const = 0;
 
   // Raw JSON of the node, nullopt when there is none.

@@ -30,7 +30,7 @@ Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const plat
     options.workers = IntSetting(settings, "online.sqlite.workers", nullptr, 2, 1, 16);
     auto db = sqlite::SqliteRealtimeDatabase::Open(options);
     if (!db) return db.error();
-    return std::shared_ptr<RealtimeDatabase>(std::move(*db));
+    return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
   }
   if (name == "redis") {
     redis::RedisOptions options;
@@ -46,7 +46,7 @@ Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const plat
     options.keyPrefix = settings.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
     auto db = redis::RedisRealtimeDatabase::Open(options);
     if (!db) return db.error();
-    return std::shared_ptr<RealtimeDatabase>(std::move(*db));
+    return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
   }
   return Error{"unknown online backend \"" + name + "\" (sqlite or redis)"};
 }

@@ -83,14 +83,23 @@ TEST_P(OnlineCommandsTest, EveryCommandOnASeededPool) {
   EXPECT_LE(pool.size(), 6u);
   EXPECT_EQ(Out({"random", "0"}), "[]");
 
-  const std::string id = *pool.begin();
+  // A character's rank is the rank of its rating. The search looks one way from the rating, up or
+  // down at random, so the character it starts from has others on both sides.
+  std::string id;
+  int32_t rate = 0;
+  for (const auto& candidate : pool) {
+    auto rateRank = Json(Out({"rate-rank", candidate}));
+    const int32_t candidateRate = *rateRank.Root().Int32At("rate");
+    const int32_t rank = *rateRank.Root().Int32At("rank");
+    EXPECT_EQ(std::to_string(rank), Out({"rank", std::to_string(candidateRate)}));
+    if (rank >= 2 && rank <= 5) {
+      id = candidate;
+      rate = candidateRate;
+    }
+  }
+  ASSERT_FALSE(id.empty()) << "no character in the middle of the pool";
   auto record = Json(Out({"get", id}));
   EXPECT_EQ(*record.Root().StringAt("id"), id);
-
-  // A character's rank is the rank of its rating.
-  auto rateRank = Json(Out({"rate-rank", id}));
-  const int32_t rate = *rateRank.Root().Int32At("rate");
-  EXPECT_EQ(std::to_string(*rateRank.Root().Int32At("rank")), Out({"rank", std::to_string(rate)}));
 
   // The opponent is someone else, stored with the rating it is shown with.
   auto near = Json(Out({"near", id, std::to_string(rate)}));

@@ -367,6 +367,7 @@ void RedisRealtimeDatabase::FailQueued(const Error& why) {
 }
 
 void RedisRealtimeDatabase::WorkerLoop() {
+  MarkWorkerThread();
   while (true) {
     Task task;
     // A short spin before sleeping: a caller waiting on each answer sends its next request at once.

@@ -365,6 +365,7 @@ void SqliteRealtimeDatabase::Submit(Task task, bool writes) {
 }
 
 void SqliteRealtimeDatabase::WorkerLoop(SqliteConnection& connection, bool servesWrites, bool servesReads) {
+  MarkWorkerThread();
   while (true) {
     Task task;
     {
