@@ -148,12 +148,15 @@ class HouseAdPlayer : public engine::Behaviour {
         timer_.SetText(ui::MultilingualText{"ごほうびまで あと " + std::to_string(left) + " びょう",
                                             "Reward in " + std::to_string(left) + " s"});
       close_.node().SetActive(true);
+      // Closing early loses the reward: a reflex Esc must not do that, so it closes only once earned.
+      close_.shortcut = rewarded_ ? engine::Key::Escape : engine::Key::Unknown;
     } else {
       const bool canClose = left == 0;
       timer_.SetText(canClose ? ui::TextValue(ui::MultilingualText{"とじられます", "You can close this now"})
                               : ui::TextValue(ui::MultilingualText{"あと " + std::to_string(left) + " びょう",
                                                                    std::to_string(left) + " s"}));
       close_.node().SetActive(canClose);
+      close_.shortcut = engine::Key::Escape;
     }
   }
   float Limit() const {

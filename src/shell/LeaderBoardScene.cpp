@@ -87,8 +87,10 @@ void Build(engine::SceneContext& context) {
   auto& own = art::AddText(ownBand, "LeaderBoardOwn", {16, 4, 704, 48}, "", 32);
   root.AddComponent<LeaderBoardScreen>(std::move(rows), own, status);
   engine::Engine* owner = &context.engine;
-  art::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"}, palette::Gold)
-      .AddListener([owner] { (void)owner->scenes().Unload(scene::LeaderBoard); });
+  auto& close = art::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"},
+                               palette::Gold);
+  close.shortcut = engine::Key::Escape;
+  close.AddListener([owner] { (void)owner->scenes().Unload(scene::LeaderBoard); });
 }
 
 }  // namespace

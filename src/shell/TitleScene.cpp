@@ -133,6 +133,8 @@ NeedsCoinDialog* BuildDialog(Node& root, std::string prefix, ui::MultilingualTex
                              ui::MultilingualText{"50コインで ひらく", "Unlock: 50 coins"}, palette::Gold);
   auto& cancel =
       art::AddButton(card, prefix + "CancelButton", {368, 296, 240, 72}, ui::MultilingualText{"やめる", "Cancel"});
+  pay.shortcut = engine::Key::Return;
+  cancel.shortcut = engine::Key::Escape;
   auto& dialog = window.AddComponent<NeedsCoinDialog>(kind, pay, balance);
   pay.AddListener([&dialog] { dialog.ClickCoinButton(); });
   cancel.AddListener([&dialog] { dialog.Hide(); });
@@ -150,10 +152,13 @@ PleaseReviewManager* BuildReview(Node& root) {
                                     "Enjoying Doodle Brawl? A review would make our day!"},
                32);
   auto& review = window.AddComponent<PleaseReviewManager>();
-  art::AddButton(card, "ReviewButton", {32, 264, 192, 72}, ui::MultilingualText{"かく！", "Review"}, palette::Gold)
-      .AddListener([&review] { review.AnswerReview(); });
-  art::AddButton(card, "ReviewLaterButton", {256, 264, 192, 72}, ui::MultilingualText{"あとで", "Later"})
-      .AddListener([&review] { review.AnswerLater(); });
+  auto& yes =
+      art::AddButton(card, "ReviewButton", {32, 264, 192, 72}, ui::MultilingualText{"かく！", "Review"}, palette::Gold);
+  yes.shortcut = engine::Key::Return;
+  yes.AddListener([&review] { review.AnswerReview(); });
+  auto& later = art::AddButton(card, "ReviewLaterButton", {256, 264, 192, 72}, ui::MultilingualText{"あとで", "Later"});
+  later.shortcut = engine::Key::Escape;  // Esc puts the question off, it never answers "never"
+  later.AddListener([&review] { review.AnswerLater(); });
   art::AddButton(card, "ReviewNeverButton", {480, 264, 192, 72}, ui::MultilingualText{"もういい", "No thanks"})
       .AddListener([&review] { review.AnswerNever(); });
   // Hidden by hand, not by the marker: the title opens it before it hides the marked objects.
