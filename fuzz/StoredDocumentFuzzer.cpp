@@ -2,7 +2,11 @@
 // Nothing may crash or fail; text that is not JSON must be kept aside and read as absent; a
 // document that was changed must have its original kept aside; a repaired document must read back
 // clean; and the next write must work.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +38,7 @@ using doodle::store::UserInfo;
 constexpr const char* kKeys[] = {Repository::KEY_CHARACTOR, Repository::KEY_RATE,
                                  Repository::KEY_CHARACTOR_ISONLIECHALLANGER, Repository::KEY_CHARARELEASED,
                                  Repository::KEY_USERINFO};
+constexpr const char* kFolderPrefix = "doodle-fuzz-documents-";
 constexpr const char* kSomeId = "6b82f811-106e-4b35-a9ee-d304efe81077";
 
 [[noreturn]] void Broken(std::string_view key, const std::string& what) {
@@ -50,9 +55,16 @@ void MustRead(std::string_view key, const char* call, const R& result) {
 const fs::path& DataFolder() {
   static const fs::path folder = [] {
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    const fs::path f = base / ("doodle-fuzz-documents-" + std::to_string(::getpid()));
+    // libFuzzer leaves without running exit handlers: sweep the folders of runs that have ended.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(base, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(kFolderPrefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + std::strlen(kFolderPrefix), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+    }
+    const fs::path f = base / (kFolderPrefix + std::to_string(::getpid()));
     fs::create_directories(f);
-    std::atexit([] { fs::remove_all(DataFolder()); });
     return f;
   }();
   return folder;
