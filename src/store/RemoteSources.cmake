@@ -19,4 +19,4 @@ target_sources(doodle_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RemoteCharactorRecord.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteOutbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteRepository.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteDatabaseFactory.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteSeeder.cpp ${CMAKE_CURRENT_LIST_DIR}/RepositoryRemote.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OnlineStore.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OnlineStore.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteLeaderboard.cpp)

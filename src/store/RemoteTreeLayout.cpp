@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Guid.h"
 #include "platform/Json.h"
 
 namespace doodle::store {
@@ -20,10 +21,45 @@ std::optional<std::string_view> CounterNameOf(std::string_view collection) {
   return std::nullopt;
 }
 
+// "leaderboards"/{board}/{playerId}[/member]: a board is a record collection one level down.
+Result<TreeNode> ClassifyBoard(const DatabasePath& path) {
+  const auto& s = path.Segments();
+  TreeNode node;
+  node.collection = s[0];
+  if (s.size() == 1) return node;
+  if (!RemoteTreeLayout::IsBoardId(s[1]))
+    return Error{"\"" + s[1] + "\" is no leaderboard id (1-" + std::to_string(RemoteTreeLayout::kMaxBoardIdLength) +
+                 " of a-z, 0-9, '-', '_')"};
+  node.board = s[1];
+  if (s.size() == 2) return node;
+  if (!platform::IsGuid(s[2])) return Error{"\"" + s[2] + "\" is no player id on leaderboard \"" + s[1] + "\""};
+  node.id = s[2];
+  if (s.size() == 3) return (node.kind = TreeNode::Kind::Record), node;
+  if (s.size() == 4) {
+    node.member = s[3];
+    return (node.kind = TreeNode::Kind::RecordMember), node;
+  }
+  return Error{"no node \"" + path.ToString() + "\": board entries are one level deep"};
+}
+
 }  // namespace
+
+std::string_view TreeNode::IndexedChild() const {
+  if (IsBoard()) return RemoteTreeLayout::kScoreChild;
+  if (ordersByRate) return RemoteTreeLayout::kRateChild;
+  return {};
+}
+
+bool RemoteTreeLayout::IsBoardId(std::string_view id) {
+  if (id.empty() || id.size() > kMaxBoardIdLength) return false;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
 
 Result<TreeNode> RemoteTreeLayout::Classify(const DatabasePath& path) {
   const auto& s = path.Segments();
+  if (s[0] == kLeaderboards) return ClassifyBoard(path);
   TreeNode node;
   node.collection = s[0];
   auto counterName = CounterNameOf(s[0]);
@@ -47,19 +83,20 @@ Result<TreeNode> RemoteTreeLayout::Classify(const DatabasePath& path) {
 }
 
 Result<std::optional<int32_t>> RemoteTreeLayout::CheckRecord(const TreeNode& node, std::string_view json) {
-  if (json.size() > kMaxRecordBytes)
-    return Error{"record " + node.collection + "/" + node.id + " is " + std::to_string(json.size()) +
-                 " bytes, at most " + std::to_string(kMaxRecordBytes) + " are stored"};
-  auto doc = platform::JsonDocument::Parse(json, kMaxRecordBytes);
-  if (!doc) return Error{"record " + node.collection + "/" + node.id + ": " + doc.message()};
+  const std::string name = node.collection + "/" + (node.IsBoard() ? node.board + "/" : "") + node.id;
+  const size_t cap = node.IsBoard() ? kMaxScoreRecordBytes : kMaxRecordBytes;
+  if (json.size() > cap)
+    return Error{"record " + name + " is " + std::to_string(json.size()) + " bytes, at most " + std::to_string(cap) +
+                 " are stored"};
+  auto doc = platform::JsonDocument::Parse(json, cap);
+  if (!doc) return Error{"record " + name + ": " + doc.message()};
   auto root = doc->Root();
-  if (!root.IsObject())
-    return Error{"record " + node.collection + "/" + node.id + " should be an object, found " +
-                 std::string(root.TypeName())};
-  if (!node.ordersByRate) return std::optional<int32_t>{};
-  auto rate = root.Int32At(kRateChild);
-  if (!rate) return Error{"record " + node.collection + "/" + node.id + ": " + rate.message()};
-  return std::optional<int32_t>{*rate};
+  if (!root.IsObject()) return Error{"record " + name + " should be an object, found " + std::string(root.TypeName())};
+  const std::string_view indexed = node.IndexedChild();
+  if (indexed.empty()) return std::optional<int32_t>{};
+  auto value = root.Int32At(indexed);
+  if (!value) return Error{"record " + name + ": " + value.message()};
+  return std::optional<int32_t>{*value};
 }
 
 Result<int64_t> RemoteTreeLayout::ParseCounter(std::string_view json) {
@@ -96,11 +133,13 @@ Result<std::optional<int64_t>> RemoteTreeLayout::ParseCounterOwner(const TreeNod
 }
 
 Status RemoteTreeLayout::CheckQuery(const TreeNode& collection, const DatabaseQuery& query) {
-  if (collection.kind != TreeNode::Kind::Collection || collection.isCounterCollection)
-    return Error{"queries run on \"charactors\", \"reported-charactors\" or \"rates\", not on \"" +
-                 collection.collection + (collection.id.empty() ? "" : "/" + collection.id) + "\""};
+  const bool boards = collection.collection == kLeaderboards && !collection.IsBoard();
+  if (collection.kind != TreeNode::Kind::Collection || collection.isCounterCollection || boards)
+    return Error{
+        "queries run on \"charactors\", \"reported-charactors\", \"rates\" or \"leaderboards/{board}\", not on \"" +
+        collection.collection + (collection.id.empty() ? "" : "/" + collection.id) + "\""};
   if (query.order == DatabaseQuery::Order::ByChild) {
-    if (!collection.ordersByRate || query.child != kRateChild)
+    if (collection.IndexedChild().empty() || query.child != collection.IndexedChild())
       return Error{"no index on child \"" + query.child + "\" of \"" + collection.collection + "\""};
     if (query.startKey || query.endKey) return Error{"a query ordered by a child takes value bounds, not key bounds"};
     for (auto bound : {query.startValue, query.endValue})

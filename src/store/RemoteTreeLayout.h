@@ -12,8 +12,10 @@ namespace doodle::store {
 
 // Where a path lands in the online tree. The tree holds record collections ("charactors",
 // "reported-charactors", "rates": collection/{id} → JSON object) and counter collections
-// ("user-ratings"/{id}/"likeCount", "report"/{id}/"reportCount" → integer). Backends store these
-// shapes in their own structures; anything else is refused.
+// ("user-ratings"/{id}/"likeCount", "report"/{id}/"reportCount" → integer), and the leaderboards:
+// "leaderboards"/{board}/{playerId} → {"playerId", "name", "score", "lastupdatedTicks"}, where each
+// board is a record collection of its own, its "score" indexed. Backends store these shapes in
+// their own structures; anything else is refused.
 struct TreeNode {
   enum class Kind { Collection, Record, RecordMember, CounterOwner, Counter };
   Kind kind = Kind::Collection;
@@ -22,6 +24,12 @@ struct TreeNode {
   std::string member;  // RecordMember: the member read; CounterOwner and Counter: the counter's name
   bool isCounterCollection = false;
   bool ordersByRate = false;  // only "rates" keeps its "rate" child indexed
+  // "leaderboards": the board the node belongs to (empty for the collection of boards); a board's
+  // records keep their "score" indexed.
+  std::string board;
+  bool IsBoard() const { return !board.empty(); }
+  // The child kept in an index ("rate", "score"), empty when the records have none.
+  std::string_view IndexedChild() const;
 };
 
 class RemoteTreeLayout {
@@ -34,13 +42,20 @@ class RemoteTreeLayout {
   static constexpr std::string_view kLikeCount = "likeCount";
   static constexpr std::string_view kReportCount = "reportCount";
   static constexpr std::string_view kRateChild = "rate";
+  static constexpr std::string_view kLeaderboards = "leaderboards";
+  static constexpr std::string_view kScoreChild = "score";
+  // Board ids come from the settings: a short token of lower-case letters, digits, '-' and '_'.
+  static constexpr size_t kMaxBoardIdLength = 32;
+  // A board entry is a handful of small fields.
+  static constexpr size_t kMaxScoreRecordBytes = 1024;
+  static bool IsBoardId(std::string_view id);
   // Records from other players are capped well above a 256 × 256 picture in Base64.
   static constexpr size_t kMaxRecordBytes = 512 * 1024;
 
   static Result<TreeNode> Classify(const DatabasePath& path);
 
-  // A record write: an object under the size cap; for "rates" its "rate" must be a 32-bit integer,
-  // which is returned for the backend's index.
+  // A record write: an object under the size cap; its indexed child ("rate" on "rates", "score" on
+  // a board) must be a 32-bit integer, which is returned for the backend's index.
   static Result<std::optional<int32_t>> CheckRecord(const TreeNode& node, std::string_view json);
   static Result<int64_t> ParseCounter(std::string_view json);
   // The raw JSON of one member of a stored record, nullopt when it has none.
@@ -49,9 +64,10 @@ class RemoteTreeLayout {
   // {"likeCount": n} written at "user-ratings"/{id}: the counter's new value, nullopt to remove it.
   static Result<std::optional<int64_t>> ParseCounterOwner(const TreeNode& node, std::string_view json);
 
-  // Queries run on record collections; ordering by a child only on the indexed "rate" of "rates".
+  // Queries run on record collections; ordering by a child only on an indexed one ("rate" of
+  // "rates", "score" of a board).
   static Status CheckQuery(const TreeNode& collection, const DatabaseQuery& query);
-  // Integer bounds of a rate query (inclusive); empty when nothing can match.
+  // Integer bounds of a query by an indexed child (inclusive); empty when nothing can match.
   struct RateBounds {
     int64_t low;
     int64_t high;

@@ -56,15 +56,16 @@ class Tree {
  public:
   Tree(RedisConnection& c, const std::string& prefix) : c_(c), prefix_(prefix) {}
 
+  // A board's keys carry its id: "leaderboards:{board}:{player}", "leaderboards:{board}#by-score".
+  std::string Scope(const TreeNode& n) const { return prefix_ + n.collection + (n.IsBoard() ? ":" + n.board : ""); }
   std::string ValueKey(const TreeNode& n) const {
-    std::string key = prefix_ + n.collection + ":" + n.id;
+    std::string key = Scope(n) + ":" + n.id;
     if (n.isCounterCollection) key += ":" + n.member;
     return key;
   }
-  std::string KeyIndex(const TreeNode& n) const {
-    return n.isCounterCollection ? std::string() : prefix_ + n.collection + "#keys";
-  }
+  std::string KeyIndex(const TreeNode& n) const { return n.isCounterCollection ? std::string() : Scope(n) + "#keys"; }
   std::string ScoreIndex(const TreeNode& n) const {
+    if (n.IsBoard()) return Scope(n) + "#by-score";
     return n.ordersByRate ? prefix_ + std::string(RemoteTreeLayout::kRates) + "#by-rate" : std::string();
   }
 
@@ -286,7 +287,8 @@ class Tree {
   }
 
   Result<std::optional<std::string>> ReadCollection(const TreeNode& n) {
-    if (n.isCounterCollection) return Error{"reading the whole \"" + n.collection + "\" collection is not supported"};
+    if (n.isCounterCollection || (n.collection == RemoteTreeLayout::kLeaderboards && !n.IsBoard()))
+      return Error{"reading the whole \"" + n.collection + "\" collection is not supported"};
     auto children = Query(n, DatabaseQuery::OrderByKey());
     if (!children) return children.error();
     if (children->empty()) return std::optional<std::string>{};

@@ -16,10 +16,11 @@ namespace doodle::store::redis {
 
 // The Redis 7 backend. Keys under the prefix: "{collection}:{id}" holds a record's JSON or a
 // counter's integer, "{collection}#keys" a sorted set of ids with equal scores (key order, BYLEX),
-// "rates#by-rate" a sorted set scored by rate (ties ordered by id). Writes that touch several keys
-// and the increment with its conditional writes run as one Lua script, so they are atomic.
-// One worker thread owns the connection; when the connection drops, the request in flight and
-// every queued request fail, and reconnecting backs off up to maxBackoffMs.
+// "rates#by-rate" a sorted set scored by rate (ties ordered by id). A board's entries live under
+// "leaderboards:{board}:", with "leaderboards:{board}#keys" and "leaderboards:{board}#by-score". Writes that touch
+// several keys and the increment with its conditional writes run as one Lua script, so they are atomic. One worker
+// thread owns the connection; when the connection drops, the request in flight and every queued request fail, and
+// reconnecting backs off up to maxBackoffMs.
 class RedisRealtimeDatabase final : public RealtimeDatabase {
  public:
   static Result<std::unique_ptr<RedisRealtimeDatabase>> Open(const RedisOptions& options);

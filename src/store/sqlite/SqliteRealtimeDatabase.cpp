@@ -24,13 +24,19 @@ CREATE INDEX IF NOT EXISTS rates_by_rate ON rates(rate, id);
 CREATE TABLE IF NOT EXISTS rate_counts(node INTEGER PRIMARY KEY, n INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS counters(
   collection TEXT NOT NULL, id TEXT NOT NULL, value INTEGER NOT NULL, PRIMARY KEY(collection, id)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS scores(
+  board TEXT NOT NULL, id TEXT NOT NULL, score INTEGER NOT NULL, json TEXT NOT NULL, PRIMARY KEY(board, id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS scores_by_score ON scores(board, score, id);
+CREATE TABLE IF NOT EXISTS score_counts(
+  board TEXT NOT NULL, node INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(board, node)) WITHOUT ROWID;
 )sql";
 
 // Keys are validated segments, all below DEL, so these bounds take in every key.
 constexpr std::string_view kLowestKey = "";
 constexpr std::string_view kHighestKey = "\x7f";
 
-// Fenwick tree over every 32-bit rate: node indices 1 .. 2^32.
+// Fenwick trees over every 32-bit value, one for the rates and one per leaderboard: node indices
+// 1 .. 2^32.
 constexpr int64_t kRateTreeSize = int64_t{1} << 32;
 int64_t RateNode(int64_t rate) { return rate - std::numeric_limits<int32_t>::min() + 1; }
 
@@ -98,6 +104,7 @@ class Tree {
       case Kind::Record: {
         auto rate = RemoteTreeLayout::CheckRecord(node, json);
         if (!rate) return rate.error();
+        if (node.IsBoard()) return WriteScore(node, **rate, json);
         if (node.ordersByRate) return WriteRate(node.id, **rate, json);
         auto st = c_.Prepare(
             "INSERT INTO records(collection, id, json) VALUES(?1, ?2, ?3) "
@@ -126,6 +133,7 @@ class Tree {
         return Error{"removing below a record (" + node.collection + "/" + node.id + "/" + node.member +
                      ") is not supported"};
       case Kind::Record: {
+        if (node.IsBoard()) return RemoveScore(node);
         if (node.ordersByRate) return RemoveRate(node.id);
         auto st = c_.Prepare("DELETE FROM records WHERE collection = ?1 AND id = ?2");
         if (!st) return st.error();
@@ -145,7 +153,11 @@ class Tree {
     bool last = q.limit == DatabaseQuery::Limit::Last;
     int64_t limit = q.limit == DatabaseQuery::Limit::None ? -1 : static_cast<int64_t>(q.limitCount);
     Result<Statement*> st = Error{""};
-    if (q.order == DatabaseQuery::Order::ByChild) {
+    if (node.IsBoard()) {
+      st = BoardQuery(node, q, last, limit);
+      if (!st) return st.error();
+      if (!*st) return std::vector<DatabaseChild>{};
+    } else if (q.order == DatabaseQuery::Order::ByChild) {
       auto bounds = RemoteTreeLayout::RateBoundsOf(q);
       if (!bounds) return std::vector<DatabaseChild>{};
       st = last ? c_.Prepare(
@@ -184,11 +196,22 @@ class Tree {
     if (q.order == DatabaseQuery::Order::ByChild) {
       auto bounds = RemoteTreeLayout::RateBoundsOf(q);
       if (!bounds) return int64_t{0};
-      auto high = Prefix(RateNode(bounds->high));
+      const std::string_view board = node.board;
+      auto high = Prefix(board, RateNode(bounds->high));
       if (!high) return high;
-      auto low = Prefix(RateNode(bounds->low) - 1);
+      auto low = Prefix(board, RateNode(bounds->low) - 1);
       if (!low) return low;
       return *high - *low;
+    }
+    if (node.IsBoard()) {
+      auto st = c_.Prepare("SELECT COUNT(*) FROM scores WHERE board = ?1 AND id >= ?2 AND id <= ?3");
+      if (!st) return st.error();
+      (*st)
+          ->Bind(1, node.board)
+          .Bind(2, q.startKey ? std::string_view(*q.startKey) : kLowestKey)
+          .Bind(3, q.endKey ? std::string_view(*q.endKey) : kHighestKey);
+      if (!(*st)->Step()) return Error{"online store: " + (*st)->Failure().value_or("no count")};
+      return (*st)->Int64(0);
     }
     std::string_view low = q.startKey ? std::string_view(*q.startKey) : kLowestKey;
     std::string_view high = q.endKey ? std::string_view(*q.endKey) : kHighestKey;
@@ -224,14 +247,22 @@ class Tree {
   Status EndBatch() {
     auto deltas = std::move(*batch_);
     batch_.reset();
-    for (auto [node, delta] : deltas)
+    for (const auto& [node, delta] : deltas)
       if (delta != 0)
-        if (auto s = AddToNode(node, delta); !s) return s;
+        if (auto s = AddToNode(node.first, node.second, delta); !s) return s;
     return {};
   }
 
  private:
   Result<std::optional<std::string>> ReadRecord(const TreeNode& node) {
+    if (node.IsBoard()) {
+      auto st = c_.Prepare("SELECT json FROM scores WHERE board = ?1 AND id = ?2");
+      if (!st) return st.error();
+      (*st)->Bind(1, node.board).Bind(2, node.id);
+      if ((*st)->Step()) return std::optional<std::string>{std::string((*st)->Text(0))};
+      if ((*st)->Failure()) return Error{"online store: " + *(*st)->Failure()};
+      return std::optional<std::string>{};
+    }
     auto st = node.ordersByRate ? c_.Prepare("SELECT json FROM rates WHERE id = ?1")
                                 : c_.Prepare("SELECT json FROM records WHERE id = ?1 AND collection = ?2");
     if (!st) return st.error();
@@ -243,7 +274,7 @@ class Tree {
   }
 
   Result<std::optional<std::string>> ReadCollection(const TreeNode& node) {
-    if (node.isCounterCollection)
+    if (node.isCounterCollection || (node.collection == RemoteTreeLayout::kLeaderboards && !node.IsBoard()))
       return Error{"reading the whole \"" + node.collection + "\" collection is not supported"};
     auto children = Query(node, DatabaseQuery::OrderByKey());
     if (!children) return children.error();
@@ -268,13 +299,13 @@ class Tree {
     auto old = StoredRate(id);
     if (!old) return old.error();
     if (*old)
-      if (auto s = AddRate(**old, -1); !s) return s;
+      if (auto s = AddRate({}, **old, -1); !s) return s;
     auto st = c_.Prepare(
         "INSERT INTO rates(id, rate, json) VALUES(?1, ?2, ?3) "
         "ON CONFLICT(id) DO UPDATE SET rate = excluded.rate, json = excluded.json");
     if (!st) return st.error();
     if (auto s = (*st)->Bind(1, id).Bind(2, int64_t{rate}).Bind(3, json).Run(); !s) return s;
-    return AddRate(rate, +1);
+    return AddRate({}, rate, +1);
   }
 
   Status RemoveRate(std::string_view id) {
@@ -284,34 +315,106 @@ class Tree {
     auto st = c_.Prepare("DELETE FROM rates WHERE id = ?1");
     if (!st) return st.error();
     if (auto s = (*st)->Bind(1, id).Run(); !s) return s;
-    return AddRate(**old, -1);
+    return AddRate({}, **old, -1);
   }
 
-  Status AddRate(int64_t rate, int64_t delta) {
-    for (int64_t i = RateNode(rate); i <= kRateTreeSize; i += i & -i) {
+  // A board's entries by (score, id); null when the bounds take in nothing.
+  Result<Statement*> BoardQuery(const TreeNode& node, const DatabaseQuery& q, bool last, int64_t limit) {
+    Result<Statement*> st = Error{""};
+    if (q.order == DatabaseQuery::Order::ByChild) {
+      auto bounds = RemoteTreeLayout::RateBoundsOf(q);
+      if (!bounds) return static_cast<Statement*>(nullptr);
+      st = last ? c_.Prepare(
+                      "SELECT id, json FROM scores WHERE board = ?1 AND score >= ?2 AND score <= ?3 "
+                      "ORDER BY score DESC, id DESC LIMIT ?4")
+                : c_.Prepare(
+                      "SELECT id, json FROM scores WHERE board = ?1 AND score >= ?2 AND score <= ?3 "
+                      "ORDER BY score, id LIMIT ?4");
+      if (!st) return st;
+      (*st)->Bind(1, node.board).Bind(2, bounds->low).Bind(3, bounds->high).Bind(4, limit);
+      return st;
+    }
+    st =
+        last
+            ? c_.Prepare(
+                  "SELECT id, json FROM scores WHERE board = ?1 AND id >= ?2 AND id <= ?3 ORDER BY id DESC LIMIT ?4")
+            : c_.Prepare("SELECT id, json FROM scores WHERE board = ?1 AND id >= ?2 AND id <= ?3 ORDER BY id LIMIT ?4");
+    if (!st) return st;
+    (*st)
+        ->Bind(1, node.board)
+        .Bind(2, q.startKey ? std::string_view(*q.startKey) : kLowestKey)
+        .Bind(3, q.endKey ? std::string_view(*q.endKey) : kHighestKey)
+        .Bind(4, limit);
+    return st;
+  }
+
+  Result<std::optional<int64_t>> StoredScore(const TreeNode& node) {
+    auto st = c_.Prepare("SELECT score FROM scores WHERE board = ?1 AND id = ?2");
+    if (!st) return st.error();
+    (*st)->Bind(1, node.board).Bind(2, node.id);
+    if ((*st)->Step()) return std::optional<int64_t>{(*st)->Int64(0)};
+    if ((*st)->Failure()) return Error{"online store: " + *(*st)->Failure()};
+    return std::optional<int64_t>{};
+  }
+
+  Status WriteScore(const TreeNode& node, int32_t score, std::string_view json) {
+    auto old = StoredScore(node);
+    if (!old) return old.error();
+    if (*old)
+      if (auto s = AddRate(node.board, **old, -1); !s) return s;
+    auto st = c_.Prepare(
+        "INSERT INTO scores(board, id, score, json) VALUES(?1, ?2, ?3, ?4) "
+        "ON CONFLICT(board, id) DO UPDATE SET score = excluded.score, json = excluded.json");
+    if (!st) return st.error();
+    if (auto s = (*st)->Bind(1, node.board).Bind(2, node.id).Bind(3, int64_t{score}).Bind(4, json).Run(); !s) return s;
+    return AddRate(node.board, score, +1);
+  }
+
+  Status RemoveScore(const TreeNode& node) {
+    auto old = StoredScore(node);
+    if (!old) return old.error();
+    if (!*old) return {};
+    auto st = c_.Prepare("DELETE FROM scores WHERE board = ?1 AND id = ?2");
+    if (!st) return st.error();
+    if (auto s = (*st)->Bind(1, node.board).Bind(2, node.id).Run(); !s) return s;
+    return AddRate(node.board, **old, -1);
+  }
+
+  // board: empty for the rates, else the leaderboard whose scores are counted.
+  Status AddRate(std::string_view board, int64_t value, int64_t delta) {
+    for (int64_t i = RateNode(value); i <= kRateTreeSize; i += i & -i) {
       if (batch_) {
-        (*batch_)[i] += delta;
+        (*batch_)[{std::string(board), i}] += delta;
         continue;
       }
-      if (auto s = AddToNode(i, delta); !s) return s;
+      if (auto s = AddToNode(board, i, delta); !s) return s;
     }
     return {};
   }
 
-  Status AddToNode(int64_t node, int64_t delta) {
+  Status AddToNode(std::string_view board, int64_t node, int64_t delta) {
+    if (!board.empty()) {
+      auto st = c_.Prepare(
+          "INSERT INTO score_counts(board, node, n) VALUES(?1, ?2, ?3) "
+          "ON CONFLICT(board, node) DO UPDATE SET n = n + excluded.n");
+      if (!st) return st.error();
+      return (*st)->Bind(1, board).Bind(2, node).Bind(3, delta).Run();
+    }
     auto st = c_.Prepare(
         "INSERT INTO rate_counts(node, n) VALUES(?1, ?2) ON CONFLICT(node) DO UPDATE SET n = n + excluded.n");
     if (!st) return st.error();
     return (*st)->Bind(1, node).Bind(2, delta).Run();
   }
 
-  // Number of stored rates whose node index is at most i.
-  Result<int64_t> Prefix(int64_t i) {
+  // Number of stored values whose node index is at most i.
+  Result<int64_t> Prefix(std::string_view board, int64_t i) {
     int64_t sum = 0;
     for (; i > 0; i -= i & -i) {
-      auto st = c_.Prepare("SELECT n FROM rate_counts WHERE node = ?1");
+      auto st = board.empty() ? c_.Prepare("SELECT n FROM rate_counts WHERE node = ?1")
+                              : c_.Prepare("SELECT n FROM score_counts WHERE node = ?1 AND board = ?2");
       if (!st) return st.error();
       (*st)->Bind(1, i);
+      if (!board.empty()) (*st)->Bind(2, board);
       if ((*st)->Step()) sum += (*st)->Int64(0);
       if ((*st)->Failure()) return Error{"online store: " + *(*st)->Failure()};
     }
@@ -319,7 +422,7 @@ class Tree {
   }
 
   SqliteConnection& c_;
-  std::optional<std::map<int64_t, int64_t>> batch_;
+  std::optional<std::map<std::pair<std::string, int64_t>, int64_t>> batch_;
 };
 
 template <class T>

@@ -17,8 +17,9 @@ class SqliteConnection;
 
 // The embedded backend: one database file, a few worker threads, each with its own connection:
 // one writer that applies writes in the order they were asked for, the others reading.
-// Rates are indexed by (rate, id) and counted through a Fenwick tree kept in a table, so ordered
-// queries and rank counts stay logarithmic in the number of stored rates.
+// Rates are indexed by (rate, id) and board entries by (board, score, id); each is counted through
+// a Fenwick tree kept in a table (one per board), so ordered queries and rank counts stay
+// logarithmic in the number of stored rates or scores.
 class SqliteRealtimeDatabase final : public RealtimeDatabase {
  public:
   struct Options {

@@ -22,9 +22,13 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
   if (name == "sqlite") {
     backend.folder = std::filesystem::temp_directory_path() / ("doodle-online-" + platform::NewGuid());
     std::filesystem::create_directories(backend.folder);
-    auto db = sqlite::SqliteRealtimeDatabase::Open({backend.folder / "online.sqlite3", 3});
-    if (!db) throw std::runtime_error(db.message());
-    backend.database = std::move(*db);
+    const auto file = backend.folder / "online.sqlite3";
+    backend.openAnother = [file]() -> std::unique_ptr<RealtimeDatabase> {
+      auto db = sqlite::SqliteRealtimeDatabase::Open({file, 3});
+      if (!db) throw std::runtime_error(db.message());
+      return std::move(*db);
+    };
+    backend.database = backend.openAnother();
     return owned;
   }
   const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
@@ -36,9 +40,12 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
   options.host = "127.0.0.1";
   options.port = std::atoi(port);
   options.keyPrefix = "test:" + platform::NewGuid() + ":";
-  auto db = redis::RedisRealtimeDatabase::Open(options);
-  if (!db) throw std::runtime_error(db.message());
-  backend.database = std::move(*db);
+  backend.openAnother = [options]() -> std::unique_ptr<RealtimeDatabase> {
+    auto db = redis::RedisRealtimeDatabase::Open(options);
+    if (!db) throw std::runtime_error(db.message());
+    return std::move(*db);
+  };
+  backend.database = backend.openAnother();
   return owned;
 }
 

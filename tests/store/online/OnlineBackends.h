@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -15,6 +16,8 @@ namespace doodle::store::testing {
 // of its own on the server named by DOODLE_TEST_REDIS_PORT). nullptr with a reason when unavailable.
 struct TestBackend {
   std::unique_ptr<RealtimeDatabase> database;
+  // Another client of the same store (same file, same key prefix), as a second process would be.
+  std::function<std::unique_ptr<RealtimeDatabase>()> openAnother;
   std::filesystem::path folder;
   std::string skipReason;
   ~TestBackend();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "store/RemoteLeaderboard.h"
 #include "store/online/RemoteFixtures.h"
 
 namespace doodle::store {
@@ -83,6 +84,34 @@ TEST_P(OnlineConcurrency, OverlappingRandomFetchesEachCallBackOnce) {
       done(Status{});
     });
   });
+}
+
+// Reports race from many threads through two clients of one store; the board keeps each best.
+TEST_P(OnlineConcurrency, ScoreReportsFromManyThreadsKeepTheBest) {
+  std::shared_ptr<RealtimeDatabase> other = h_->backend->openAnother();
+  const std::vector<std::string> players{platform::NewGuid(), platform::NewGuid(), platform::NewGuid()};
+  std::atomic<int> next{0};
+  Hammer(8, 30, [&](auto done) {
+    const int n = next++;
+    const std::string& player = players[static_cast<size_t>(n) % players.size()];
+    // Scores rise and fall, so a report that overwrote blindly would leave a lower one behind.
+    const int32_t score = (n * 7919) % 1000;
+    RemoteLeaderboard::Report(n % 2 ? other : h_->database, "race", {player, "r", score, n},
+                              [done](Result<int32_t> best) { done(best ? Status{} : Status(best.error())); });
+  });
+  std::vector<int32_t> expected(players.size(), 0);
+  for (int n = 0; n < 240; ++n)
+    expected[static_cast<size_t>(n) % players.size()] =
+        std::max(expected[static_cast<size_t>(n) % players.size()], (n * 7919) % 1000);
+  for (size_t i = 0; i < players.size(); ++i) {
+    auto stored = h_->Read("leaderboards/race/" + players[i]);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(RemoteLeaderboard::ParseRecord(players[i], *stored)->score, expected[i]);
+  }
+  EXPECT_EQ(*Await<Result<int64_t>>([&](auto done) {
+               h_->database->Count(testing::P("leaderboards/race"), DatabaseQuery::OrderByChild("score"), done);
+             }).value,
+            3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, OnlineConcurrency, ::testing::Values("sqlite", "redis"),

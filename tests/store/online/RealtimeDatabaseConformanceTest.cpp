@@ -133,6 +133,51 @@ TEST_P(RealtimeDatabaseConformance, QueriesByRateOrderTiesByKeyAndCount) {
   EXPECT_EQ(**Get("rates/r0/rate"), "2000");
 }
 
+// Each board is a collection of its own under "leaderboards", indexed by score like "rates" by rate.
+TEST_P(RealtimeDatabaseConformance, BoardsOrderByScoreKeepApartAndRefuseBadIds) {
+  const std::string a = "00000000-0000-4000-8000-00000000000a", b = "00000000-0000-4000-8000-00000000000b",
+                    c = "00000000-0000-4000-8000-00000000000c", d = "00000000-0000-4000-8000-00000000000d";
+  auto entry = [](const std::string& id, int score) {
+    return R"({"playerId":")" + id + R"(","name":"n","score":)" + std::to_string(score) + R"(,"lastupdatedTicks":1})";
+  };
+  for (const auto& [id, score] : std::vector<std::pair<std::string, int>>{{c, 70}, {a, 50}, {b, 70}, {d, 10}})
+    ASSERT_TRUE(Set("leaderboards/gauntlet/" + id, entry(id, score)));
+  ASSERT_TRUE(Set("leaderboards/other-board/" + a, entry(a, 999)));
+  using V = std::vector<std::string>;
+  auto byScore = DatabaseQuery::OrderByChild("score");
+  EXPECT_EQ(Keys(*Query("leaderboards/gauntlet", byScore)), (V{d, a, b, c}));
+  EXPECT_EQ(Keys(*Query("leaderboards/gauntlet", DatabaseQuery(byScore).LimitToLast(3))), (V{a, b, c}));
+  EXPECT_EQ(Keys(*Query("leaderboards/gauntlet", DatabaseQuery(byScore).StartAtValue(60).LimitToFirst(1))), (V{b}));
+  EXPECT_EQ(*Count("leaderboards/gauntlet", DatabaseQuery(byScore).StartAtValue(51)), 2);
+  EXPECT_EQ(*Count("leaderboards/gauntlet", DatabaseQuery(byScore)), 4);
+  EXPECT_EQ(*Count("leaderboards/gauntlet", DatabaseQuery::OrderByKey()), 4);
+  EXPECT_EQ(Keys(*Query("leaderboards/gauntlet", DatabaseQuery::OrderByKey().LimitToFirst(2))), (V{a, b}));
+  EXPECT_EQ(*Count("leaderboards/other-board", DatabaseQuery(byScore)), 1);
+  EXPECT_EQ(**Get("leaderboards/gauntlet/" + d + "/score"), "10");
+  // A changed score moves in its board's index; a removed one leaves it.
+  ASSERT_TRUE(Set("leaderboards/gauntlet/" + d, entry(d, 80)));
+  ASSERT_TRUE(Remove("leaderboards/gauntlet/" + c));
+  EXPECT_EQ(Keys(*Query("leaderboards/gauntlet", byScore)), (V{a, b, d}));
+  EXPECT_EQ(*Count("leaderboards/gauntlet", DatabaseQuery(byScore).StartAtValue(71)), 1);
+  EXPECT_FALSE(Get("leaderboards/gauntlet/" + c)->has_value());
+  EXPECT_TRUE(Get("leaderboards/gauntlet")->has_value());
+
+  for (const char* path :
+       {"leaderboards/Gauntlet/00000000-0000-4000-8000-00000000000a", "leaderboards/gauntlet/not-a-guid",
+        "leaderboards/gauntlet/0000000A-0000-4000-8000-000000000000",
+        "leaderboards/a-board-id-far-longer-than-thirty-two/00000000-0000-4000-8000-00000000000a",
+        "leaderboards/gauntlet", "leaderboards"})
+    EXPECT_FALSE(Set(path, entry(a, 1))) << path;
+  for (const char* json : {R"({"score":"high"})", R"({"name":"no score"})", "[1]", R"({"score":5000000000})"})
+    EXPECT_FALSE(Set("leaderboards/gauntlet/" + a, json)) << json;
+  EXPECT_FALSE(Set("leaderboards/gauntlet/" + a, R"({"score":1,"name":")" + std::string(2000, 'x') + R"("})"));
+  EXPECT_FALSE(Get("leaderboards"));
+  EXPECT_FALSE(Query("leaderboards", DatabaseQuery::OrderByKey()));
+  EXPECT_FALSE(Query("leaderboards/gauntlet", DatabaseQuery::OrderByChild("rate")));
+  EXPECT_FALSE(Query("rates", DatabaseQuery::OrderByChild("score")));
+  EXPECT_EQ(**Get("leaderboards/gauntlet/" + a + "/score"), "50") << "refused writes change nothing";
+}
+
 TEST_P(RealtimeDatabaseConformance, TransactionsCommitOrAbort) {
   auto run = [&](std::string_view path, TransactionUpdate update) {
     return Await<Result<TransactionOutcome>>([&](auto done) { db_->RunTransaction(P(path), update, done); }).value;
