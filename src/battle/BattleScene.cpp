@@ -196,6 +196,7 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   Node& titleNode = end.AddChild("ToTitleButton");
   titleNode.SetRect(1008, 504, 240, 80);
   objects.toTitleButton = &titleNode.AddComponent<ui::Button>(ui::MultilingualText{"タイトルへ", "To title"});
+  objects.toTitleButton->shortcut = engine::Key::Escape;
   end.SetActive(false);
 
   if (setup.params.language == core::LANGUAGE::Invalid) setup.params.language = LanguageOf(context.engine);

@@ -78,6 +78,7 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   Component<ui::Button>(manager.deleteButton)->textColor = palette::White;
   manager.backButton =
       AddButton(card, "DetailBackButton", {1040, 568, 144, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
+  Component<ui::Button>(manager.backButton)->shortcut = engine::Key::Escape;
 
   engine::Node& confirm =
       AddPanel(root, "ConfirmPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), false);
@@ -92,6 +93,8 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   Component<ui::Button>(manager.confirmYesButton)->fill = palette::Fire;
   manager.confirmNoButton =
       AddButton(dialog, "ConfirmNo", {352, 176, 224, 64}, ui::MultilingualText{"やめる", "Cancel"}).Ref();
+  // Esc keeps the character; deleting takes a deliberate press, so Return is left off here.
+  Component<ui::Button>(manager.confirmNoButton)->shortcut = engine::Key::Escape;
   manager.confirmPanel = confirm.Ref();
 }
 

@@ -18,6 +18,8 @@ Pager& Pager::Create(engine::Node& parent, std::string name, engine::Rect rect) 
   pager.prevButton = AddButton(node, name + "/Prev", {0, 0, button, rect.height}, "<", {}, 48).Ref();
   pager.text = AddText(node, name + "/Text", {button, 0, rect.width - 2 * button, rect.height}, "1/1", 48).Ref();
   pager.nextButton = AddButton(node, name + "/Next", {rect.width - button, 0, button, rect.height}, ">", {}, 48).Ref();
+  Component<engine::ui::Button>(pager.prevButton)->shortcut = engine::Key::Left;
+  Component<engine::ui::Button>(pager.nextButton)->shortcut = engine::Key::Right;
   SetOnClick(pager.prevButton, [&pager] { pager.Turn(-1); });
   SetOnClick(pager.nextButton, [&pager] { pager.Turn(+1); });
   return pager;

@@ -87,6 +87,7 @@ RateWindow& RateWindow::Show(engine::Node& parent, core::CharactorPtr charactor,
       AddButton(card, "RateWindow/Report", {240, 480, 192, 80}, ui::MultilingualText{"つうほう", "Report"}).Ref();
   window.closeButton =
       AddButton(card, "RateWindow/Close", {448, 480, 160, 80}, ui::MultilingualText{"とじる", "Close"}).Ref();
+  Component<ui::Button>(window.closeButton)->shortcut = engine::Key::Escape;
   window.Init(std::move(charactor), std::move(services));
   return window;
 }

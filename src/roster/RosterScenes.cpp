@@ -24,6 +24,7 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   auto& manager = root.AddComponent<ChooseManager>();
 
   manager.backButton = AddButton(root, "BackButton", {32, 16, 160, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
+  Component<ui::Button>(manager.backButton)->shortcut = engine::Key::Escape;
   manager.titleText =
       AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
   Component<ui::Text>(manager.titleText)->color = palette::White;

@@ -29,6 +29,12 @@ void BuildHeader(Node& root, MultilingualText title) {
   text.GetComponent<ui::Text>()->shadow = false;
 }
 
+engine::NodeRef BackButton(Node& root) {
+  Node& back = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"});
+  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
+  return back.Ref();
+}
+
 }  // namespace
 
 void BuildBattleLocalSelectScene(engine::SceneContext& context) {
@@ -36,7 +42,7 @@ void BuildBattleLocalSelectScene(engine::SceneContext& context) {
   shell::SceneChanger::AddTo(root);
   BuildHeader(root, MultilingualText{"ふたりで たいせん", "Local duel"});
   auto& m = root.AddChild("BattleLocalSelectManager").AddComponent<BattleLocalSelectManager>();
-  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"}).Ref();
+  m.backButton = BackButton(root);
   m.leftBox = roster::CharactorSelectBox::Create(root, "leftBox", {128, 128, 352, 400}).node().Ref();
   m.rightBox = roster::CharactorSelectBox::Create(root, "rightBox", {800, 128, 352, 400}).node().Ref();
   Node& versus = rosterui::AddText(root, "Versus", {560, 280, 160, 96}, "VS", 64, palette::Gold);
@@ -44,6 +50,7 @@ void BuildBattleLocalSelectScene(engine::SceneContext& context) {
   Node& play =
       rosterui::AddButton(root, "playButton", {440, 584, 400, 96}, MultilingualText{"たたかう！", "Fight!"}, {}, 48);
   play.GetComponent<ui::Button>()->fill = palette::Gold;
+  play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.playButton = play.Ref();
 }
 
@@ -52,10 +59,11 @@ void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
   shell::SceneChanger::AddTo(root);
   BuildHeader(root, MultilingualText{"バトルロイヤル", "Battle royale"});
   auto& m = root.AddChild("BattleRoyalCharaSelectManager").AddComponent<BattleRoyalCharaSelectManager>();
-  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"}).Ref();
+  m.backButton = BackButton(root);
   Node& play =
       rosterui::AddButton(root, "PlayButton", {1048, 24, 200, 72}, MultilingualText{"たたかう！", "Fight!"}, {}, 32);
   play.GetComponent<ui::Button>()->fill = palette::Gold;
+  play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.PlayButton = play.Ref();
   Node& slots = root.AddChild("charactorSelectboxesParent");
   slots.SetRect(72, 112, 1136, 576);

@@ -9,6 +9,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "roster/RateWindow.h"
 #include "roster/RosterUi.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
@@ -158,8 +159,15 @@ void StandbyManager::GoToBattle() {
 
 void StandbyManager::OpenOpponentWindow() {
   auto profile = UserInfo::TryInstance();
-  if (!profile || !(*profile)->StandbyCharactors || (*profile)->StandbyCharactors->size() < 2) return;
-  if (engine::Node* parent = uiParent.Get()) (void)parent;
+  if (!profile || (*profile)->StandbyBattleType != Const::BattleType::VsOnline || !(*profile)->StandbyCharactors ||
+      (*profile)->StandbyCharactors->size() < 2)
+    return;
+  engine::Node* parent = uiParent.Get();
+  if (!parent) return;
+  // One window at a time, even for a click that arrives in the frame the window opens.
+  if (engine::Node* open = parent->FindChild("RateWindow"); open && !open->IsDestroyPending()) return;
+  // The player's fighter is first, the opponent found online second.
+  roster::RateWindow::Show(*parent, (*(*profile)->StandbyCharactors)[1]);
 }
 
 void StandbyManager::OnApplicationPause(bool) { Save(); }

@@ -68,6 +68,7 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<Interstiti
       root, "BattleStartButton", {416, 112, 448, 96}, MultilingualText{"バトル スタート！", "Start the battle!"},
       [&m] { m.GoToBattle(); }, 48);
   start.GetComponent<ui::Button>()->fill = palette::Gold;
+  start.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the wait is over
   start.SetActive(false);
   m.BattleStartButton = start.Ref();
 
@@ -101,6 +102,7 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<Interstiti
   Node& countdownStart =
       rosterui::AddButton(root, "CountdownStartButton", {416, 112, 448, 96},
                           MultilingualText{"まちはじめる", "Start waiting"}, [&m] { m.CountdownStart(); });
+  countdownStart.GetComponent<ui::Button>()->shortcut = engine::Key::Return;
   m.CountdownStartButtonText = countdownStart.Ref();
   m.CountdownStartButton = countdownStart.Ref();
 
@@ -127,6 +129,7 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<Interstiti
   Node& back = rosterui::AddButton(error, "StandbyErrorBack", {192, 216, 256, 80},
                                    MultilingualText{"タイトルへ", "To the title"}, {});
   back.GetComponent<ui::Button>()->AddListener([&root] { shell::SceneChanger::Of(root.engine()).GoToTitle(); });
+  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
   error.GetComponent<ui::Panel>()->raycastTarget = true;
   error.SetActive(false);
   m.errorText = error.Ref();
@@ -155,8 +158,10 @@ void BuildBattleResultScene(engine::SceneContext& context) {
   grid.columns = 4;
   m.Losers = losers.Ref();
 
-  m.backButton =
-      rosterui::AddButton(root, "backButton", {32, 616, 336, 72}, MultilingualText{"タイトルへ", "To the title"}).Ref();
+  Node& back =
+      rosterui::AddButton(root, "backButton", {32, 616, 336, 72}, MultilingualText{"タイトルへ", "To the title"});
+  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
+  m.backButton = back.Ref();
 }
 
 void RegisterStandbyScenes(engine::SceneManager& scenes, InterstitialFactory interstitial) {

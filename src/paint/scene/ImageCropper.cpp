@@ -48,7 +48,9 @@ ImageCropper& ImageCropper::Build(engine::Node& parent) {
   cropper.frame_ = &frame.node();
   widgets::AddButton(root, "CropCancelButton", {400, 632, 224, 64}, Both("キャンセル", "Cancel"),
                      [&cropper] { cropper.Cancel(); });
-  widgets::AddButton(root, "CropOkButton", {656, 632, 224, 64}, Both("OK", "OK"), [&cropper] { cropper.Confirm(); });
+  widgets::AddButton(root, "CropOkButton", {656, 632, 224, 64}, Both("OK", "OK"), [&cropper] {
+    cropper.Confirm();
+  }).shortcut = engine::Key::Return;
   root.SetActive(false);
   return cropper;
 }

@@ -56,6 +56,7 @@ NameAndColorSetting& NameAndColorSetting::Build(engine::Node& parent) {
   panel.finishButton = &widgets::AddButton(box, "NameFinishButton", {736, 544, 256, 64}, Both("けってい", "Done"),
                                            [&panel] { panel.finish(); });
   panel.finishButton->fill = palette::Gold;
+  panel.finishButton->shortcut = engine::Key::Return;  // a name field's own Return only ends its edit
   root.SetActive(false);
   return panel;
 }

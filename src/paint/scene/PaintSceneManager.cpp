@@ -125,8 +125,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
 
   // Left column: back, tools, history, colour.
   widgets::AddPanel(root, "LeftColumn", {kLeftX - 16, 16, kColumnWidth + 32, 688}, palette::Paper, true);
-  widgets::AddButton(root, "BackButton", {kLeftX, 32, kColumnWidth, 64}, Both("← もどる", "← Back"),
-                     [&m] { m.GoBack(); });
+  // Covered by the cut and camera controls and by every panel, so Esc there stays theirs.
+  widgets::AddButton(root, "BackButton", {kLeftX, 32, kColumnWidth, 64}, Both("← もどる", "← Back"), [&m] {
+    m.GoBack();
+  }).shortcut = engine::Key::Escape;
   MyCanvas& canvas = *m.mainCanvas_;
   m.pencilButton_ =
       &widgets::AddButton(root, "PencilButton", {kLeftX, 112, kHalf, 64}, Both("えんぴつ", "Pencil"), [&m] {

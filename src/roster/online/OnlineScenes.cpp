@@ -23,6 +23,12 @@ using ui::MultilingualText;
 
 namespace {
 
+engine::NodeRef BackButton(Node& root) {
+  Node& back = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"});
+  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
+  return back.Ref();
+}
+
 void BuildBackdrop(Node& root) {
   rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Night, false);
   rosterui::AddPanel(root, "Band", {0, 0, 1280, 112}, palette::Sea, false);
@@ -41,7 +47,7 @@ void BuildBattleOnlineSelectScene(engine::SceneContext& context) {
   shell::SceneChanger::AddTo(root);
   BuildBackdrop(root);
   auto& m = root.AddChild("BattleOnlineSelectManager").AddComponent<BattleOnlineSelectManager>();
-  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"}).Ref();
+  m.backButton = BackButton(root);
   AddTitle(root, {208, 24, 336, 64}, MultilingualText{"オンライン", "Online"});
   Node& entry = rosterui::AddButton(root, "entryButton", {560, 24, 288, 64},
                                     MultilingualText{"キャラを とうろく", "Enter a fighter"});
@@ -82,7 +88,7 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
   shell::SceneChanger::AddTo(root);
   BuildBackdrop(root);
   auto& m = root.AddChild("BattleOnlineEntryManager").AddComponent<BattleOnlineEntryManager>();
-  m.backButton = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"}).Ref();
+  m.backButton = BackButton(root);
   AddTitle(root, {208, 24, 720, 64}, MultilingualText{"オンラインに とうろく", "Enter the online pool"});
 
   Node& coins = rosterui::AddPanel(root, "CoinPanel", {1008, 24, 240, 64});
@@ -101,6 +107,7 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
   Node& entry = rosterui::AddButton(root, "entryButton", {672, 416, 352, 96},
                                     MultilingualText{"とうろく する（100コイン）", "Enter (100 coins)"}, {}, 32);
   entry.GetComponent<ui::Button>()->fill = palette::Gold;
+  entry.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // enabled only with a fighter and the coins
   m.entryButton = entry.Ref();
   m.statusText = rosterui::AddText(root, "statusText", {512, 544, 672, 128}, "", 32, palette::White).Ref();
 }
