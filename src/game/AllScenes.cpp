@@ -1,0 +1,25 @@
+#include "game/AllScenes.h"
+
+#include "battle/BattleScene.h"
+#include "battle/setup/SetupScenes.h"
+#include "battle/standby/StandbyScenes.h"
+#include "paint/scene/PaintSceneManager.h"
+#include "roster/RosterScenes.h"
+#include "roster/online/OnlineScenes.h"
+#include "shell/ShellScenes.h"
+
+namespace doodle::game {
+
+void RegisterAllScenes(engine::Engine& engine) {
+  paint::RegisterPaintScene(engine.scenes());
+  battle::RegisterBattleScene(engine.scenes());
+  roster::RegisterRosterScenes(engine.scenes());
+  battle::RegisterSetupScenes(engine.scenes());
+  battle::RegisterStandbyScenes(engine.scenes());
+  roster::RegisterOnlineScenes(engine.scenes());
+  // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
+  shell::ShellScenes::Register(engine);
+  shell::ShellScenes::StartServices(engine);
+}
+
+}  // namespace doodle::game
