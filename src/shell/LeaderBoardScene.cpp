@@ -43,6 +43,7 @@ class LeaderBoardScreen : public engine::Behaviour {
   }
 
   void Update(float) override {
+    LeaderBoardManager::Pump();  // the platform hands its answers to the main thread there
     if (queue_->Drain() == 0 || !*page_) return;
     const Result<LeaderboardPage>& result = **page_;
     if (!result) {

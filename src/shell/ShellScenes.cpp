@@ -13,20 +13,21 @@
 #include "shell/LeaderBoardScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/LocalGameServices.h"
+#include "shell/OnlineGameServices.h"
 #include "shell/TitleScene.h"
 #include "store/LocalStore.h"
-#include "store/RealtimeDatabase.h"
+#include "store/RemoteRepository.h"
 #include "store/Repository.h"
 
 namespace doodle::shell {
 namespace {
 
-// The player's id on the boards: made once and kept with the other saved documents.
+// The player's id on the boards: a GUID made once and kept with the other saved documents.
 std::string PlayerId() {
   auto services = store::Repository::Installed();
   if (!services) return platform::NewGuid();
   auto stored = (*services)->store->Get(ShellScenes::KEY_PLAYER_ID);
-  if (stored && *stored && store::DatabasePath::IsValidSegment(**stored)) return **stored;
+  if (stored && *stored && platform::IsGuid(**stored)) return **stored;
   std::string id = platform::NewGuid();
   if (Status saved = (*services)->store->Set(ShellScenes::KEY_PLAYER_ID, id); !saved)
     engine::Log::Warning("leaderboard: the player id is not kept: " + saved.message());
@@ -58,11 +59,16 @@ void ShellScenes::StartServices(engine::Engine& engine) {
   if (!LeaderBoardManager::Services()) {
     const std::string board =
         settings.String("leaderboard.id", "DOODLE_LEADERBOARD_ID").value_or(kDefaultLeaderboardId);
-    // The online tree has no place for boards yet, so scores stay on this device for now.
-    auto services = store::Repository::Installed();
-    LeaderBoardManager::Install(
-        std::make_shared<LocalGameServices>(services ? (*services)->store : nullptr, PlayerId(), "", &engine), board,
-        &engine);
+    // The boards live in the online store when it opened; without it, scores stay on this device.
+    std::shared_ptr<GameServices> games;
+    if (auto online = store::RemoteRepository::Installed()) {
+      games = std::make_shared<OnlineGameServices>(online, PlayerId(), "", &engine, &LeaderBoardManager::Post);
+    } else {
+      engine::Log::Message("leaderboard: no online store; scores are kept on this device");
+      auto services = store::Repository::Installed();
+      games = std::make_shared<LocalGameServices>(services ? (*services)->store : nullptr, PlayerId(), "", &engine);
+    }
+    LeaderBoardManager::Install(std::move(games), board, &engine);
   }
 }
 

@@ -12,8 +12,8 @@ class ShellScenes {
   // that nothing else has registered.
   static void Register(engine::Engine& engine);
   // What the scenes need when nothing else has set it up: the local store in the data folder, the
-  // house advertisements and the leaderboard in the online store. Each failure is logged and the
-  // game runs on without that service.
+  // house advertisements and the leaderboard, in the online store when one is installed (else on
+  // this device). Each failure is logged and the game runs on without that service.
   static void StartServices(engine::Engine& engine);
 
   static constexpr const char* KEY_PLAYER_ID = "gameservices-player";

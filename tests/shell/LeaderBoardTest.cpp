@@ -6,7 +6,10 @@
 
 #include "shell/LeaderBoardManager.h"
 #include "shell/LocalGameServices.h"
+#include "shell/OnlineGameServices.h"
 #include "shell/ShellFixture.h"
+#include "store/RemoteLeaderboard.h"
+#include "store/online/OnlineBackends.h"
 
 namespace doodle::shell::testing {
 namespace {
@@ -144,6 +147,105 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   ASSERT_TRUE(refused);
   EXPECT_FALSE(*refused);
 }
+
+// The board screen over each online backend, filled by other players and by this one's report.
+class OnlineLeaderBoardTest : public ShellTest, public ::testing::WithParamInterface<std::string> {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    backend_ = store::testing::MakeTestBackend(GetParam());
+    if (!backend_->database) GTEST_SKIP() << backend_->skipReason;
+    database_ = std::shared_ptr<store::RealtimeDatabase>(backend_->database.get(), [](store::RealtimeDatabase*) {});
+    repository_ = store::RemoteRepository::Create({database_, std::make_shared<engine::MainThreadQueue>(), nullptr,
+                                                   [](const std::string&) {}, [](const std::string&) {}});
+    ASSERT_TRUE(test_.Load("Title"));
+  }
+  void TearDown() override {
+    LeaderBoardManager::Uninstall();
+    repository_.reset();
+    backend_.reset();
+    ShellTest::TearDown();
+  }
+  static std::string Player(int n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+    return text;
+  }
+  void Seed(int n, int32_t score) {
+    auto best = store::testing::Await<Result<int32_t>>([&](auto done) {
+      store::RemoteLeaderboard::Report(database_, "board", {Player(n), "P" + std::to_string(n), score, 1}, done);
+    });
+    ASSERT_TRUE(best.value);
+  }
+  // The store answers on its own threads: step frames until the screen shows the player's place.
+  bool StepUntilOwnShown() {
+    for (int i = 0; i < 300; ++i) {
+      if (test_.engine().scenes().IsLoaded("LeaderBoard") && Label("LeaderBoardOwn").rfind("You", 0) == 0 &&
+          Label("LeaderBoardOwn") != "You have no score yet")
+        return true;
+      test_.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  std::unique_ptr<store::testing::TestBackend> backend_;
+  std::shared_ptr<store::RealtimeDatabase> database_;
+  std::shared_ptr<store::RemoteRepository> repository_;
+};
+
+TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
+  for (int n = 1; n <= 9; ++n) Seed(n, n * 100);
+  Seed(10, 150);  // ties with the player below
+  const std::string me = Player(42);
+  LeaderBoardManager::Install(
+      std::make_shared<OnlineGameServices>(repository_, me, "Me", &test_.engine(), &LeaderBoardManager::Post), "board",
+      &test_.engine());
+  int loaded = 0, errors = 0;
+  LeaderBoardManager::PostAndShowLeaderBoard(
+      150, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+  ASSERT_TRUE(StepUntilOwnShown()) << Label("LeaderBoardStatus") << " / " << Label("LeaderBoardOwn");
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  P9  900");
+  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  P8  800");
+  EXPECT_EQ(Label("LeaderBoardRow7"), "8.  P2  200");
+  // Below the eight rows, sharing the ninth place with the other 150.
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150)");
+  ASSERT_TRUE(test_.Press("LeaderBoardClose"));
+
+  // A better score moves the player up; a worse one later leaves it there.
+  for (int score : {850, 300}) {
+    LeaderBoardManager::PostAndShowLeaderBoard(
+        score, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+    ASSERT_TRUE(StepUntilOwnShown());
+    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850)");
+    EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Me  850");
+    ASSERT_TRUE(test_.Press("LeaderBoardClose"));
+  }
+  EXPECT_EQ(loaded, 3);
+  EXPECT_EQ(errors, 0);
+}
+
+TEST_P(OnlineLeaderBoardTest, APlayerIdThatIsNoGuidCannotSignIn) {
+  LeaderBoardManager::Install(
+      std::make_shared<OnlineGameServices>(repository_, "../x", "", &test_.engine(), &LeaderBoardManager::Post),
+      "board", &test_.engine());
+  int loaded = 0, errors = 0;
+  LeaderBoardManager::PostAndShowLeaderBoard(
+      5, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+  test_.StepFrames(10);
+  EXPECT_EQ(errors, 1);
+  EXPECT_EQ(loaded, 0);
+  auto entries = store::testing::Await<Result<int64_t>>([&](auto done) {
+    database_->Count(store::testing::P("leaderboards/board"), store::DatabaseQuery::OrderByKey(), done);
+  });
+  ASSERT_TRUE(entries.value);
+  EXPECT_EQ(*entries.value, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineLeaderBoardTest, ::testing::Values("sqlite", "redis"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
 }  // namespace doodle::shell::testing
