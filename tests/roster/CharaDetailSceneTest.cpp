@@ -104,6 +104,24 @@ TEST_F(CharaDetailSceneTest, DeleteAsksFirstAndWithdrawsTheOnlineCopy) {
   EXPECT_EQ(scene.engine().scenes().ActiveSceneName(), "Title");
 }
 
+TEST_F(CharaDetailSceneTest, EscapeCancelsTheDeleteQuestionAndReturnNeverDeletes) {
+  auto c = Chara("kept");
+  ASSERT_TRUE(store::Repository::MergeCharactor(c));
+  Open(c, 1500, 0);
+  ASSERT_TRUE(scene.Press("DeleteButton"));
+  scene.PressKey(engine::Key::Return);  // deleting takes the button itself
+  EXPECT_TRUE(Active("ConfirmPanel"));
+  scene.PressKey(engine::Key::Escape);
+  EXPECT_FALSE(Active("ConfirmPanel"));
+  scene.StepFrames(10);
+  EXPECT_EQ(scene.engine().scenes().ActiveSceneName(), "CharaDetail");
+  EXPECT_TRUE(*store::Repository::GetCharactor("kept"));
+  scene.PressKey(engine::Key::Escape);
+  scene.StepFrames(10);
+  EXPECT_NE(scene.engine().scenes().ActiveSceneName(), "CharaDetail");
+  EXPECT_TRUE(*store::Repository::GetCharactor("kept"));
+}
+
 TEST_F(CharaDetailSceneTest, NoDeleteForCharactersThatAreNotThePlayers) {
   Open(Chara("someone-else"), std::nullopt, 0);
   EXPECT_FALSE(Active("DeleteButton"));

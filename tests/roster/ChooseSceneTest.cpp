@@ -125,6 +125,26 @@ TEST_F(ChooseSceneTest, ViewOnlyRosterOpensTheDetailOverItselfAndKeepsItsPage) {
   EXPECT_TRUE(Active("Chara12/Detail"));
 }
 
+TEST_F(ChooseSceneTest, ArrowsTurnPagesAndEscapeClosesTheDetailBeforeTheRoster) {
+  shell::CharaChooseInterface::Create([this] { ++backs; }, Entries(15), nullptr);
+  ASSERT_TRUE(scene.Load("CharaChoose"));
+  scene.PressKey(engine::Key::Right);
+  scene.StepFrames(2);
+  EXPECT_EQ(TextOf("Pager/Text"), "2/2");
+  scene.PressKey(engine::Key::Left);
+  scene.StepFrames(2);
+  EXPECT_EQ(TextOf("Pager/Text"), "1/2");
+  ASSERT_TRUE(scene.Press("Chara3/Detail"));
+  scene.StepFrames(10);
+  ASSERT_TRUE(scene.engine().scenes().IsLoaded("CharaDetail"));
+  scene.PressKey(engine::Key::Escape);
+  scene.StepFrames(2);
+  EXPECT_FALSE(scene.engine().scenes().IsLoaded("CharaDetail"));
+  EXPECT_EQ(backs, 0);
+  scene.PressKey(engine::Key::Escape);
+  EXPECT_EQ(backs, 1);
+}
+
 TEST_F(ChooseSceneTest, EmptyRosterOffersADrawing) {
   Open({});
   EXPECT_TRUE(Active("EmptyPanel"));

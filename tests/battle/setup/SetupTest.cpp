@@ -167,5 +167,25 @@ TEST_F(SetupTest, BattleRoyalOffersTheLastEightAgainButNotASmallerField) {
   EXPECT_TRUE(WaitForScene("Title"));
 }
 
+TEST_F(SetupTest, ReturnPlaysOnlyOnceTheFightersAreChosenAndEscapeGoesBack) {
+  auto left = Stored(3, 1500);
+  auto right = Stored(4, 1500);
+  shell::BattleLocalInterface::Create(left, nullptr);
+  ASSERT_TRUE(scene_.Load("BattleLocalSelect"));
+  scene_.PressKey(engine::Key::Return);  // one fighter: Play is hidden, nothing happens
+  Frames(10);
+  EXPECT_EQ(Active(), "BattleLocalSelect");
+  ChooseFromRoster("rightBox", right, "BattleLocalSelect");
+  scene_.PressKey(engine::Key::Return);
+  ASSERT_TRUE(WaitForScene("BattleStandBy"));
+  EXPECT_EQ(*Profile().StandbyCharactors, (std::vector<core::CharactorPtr>{left, right}));
+
+  for (const char* setup : {"BattleLocalSelect", "BattleRoyalCharaSelect"}) {
+    ASSERT_TRUE(scene_.Load(setup));
+    scene_.PressKey(engine::Key::Escape);
+    EXPECT_TRUE(WaitForScene("Title")) << setup;
+  }
+}
+
 }  // namespace
 }  // namespace doodle::battle

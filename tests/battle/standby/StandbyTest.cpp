@@ -11,6 +11,7 @@
 #include "platform/Guid.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "road/ScreenFixture.h"
+#include "roster/RateWindow.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::battle {
@@ -149,6 +150,59 @@ TEST_F(StandbyTest, TheOpponentButtonIsForOnlineDuelsOnly) {
   EXPECT_FALSE(Shown("onlineCharaDetailButton"));
   EXPECT_FALSE(Shown("Versus")) << "three fighters are no duel";
   EXPECT_EQ(scene_.Find("BGCharaParent")->ChildCount(), 3u);
+}
+
+TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesOnlyIt) {
+  StartOnline();
+  roster::RateWindow::ForgetPending();
+  auto mine = Fighter(1);
+  auto opponent = Fighter(2);
+  opponent->name = "Rival";
+  Pending(Const::BattleType::VsOnline, {mine, opponent}, {1500, 1480});
+  ASSERT_TRUE(scene_.Load("BattleStandBy"));
+  ASSERT_TRUE(Press("onlineCharaDetailButton"));
+  ASSERT_TRUE(scene_.Find("RateWindow"));
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("RateWindow/Name")->DisplayText(), "Rival");
+  EXPECT_TRUE(Interactable("RateWindow/Like"));
+  EXPECT_TRUE(Interactable("RateWindow/Report"));
+  scene_.engine().FindNode("onlineCharaDetailButton")->GetComponent<engine::ui::Button>()->Click();
+  Frames(1);
+  EXPECT_EQ(scene_.Find("uiParent")->ChildCount(), 1u) << "one window at a time";
+  ASSERT_TRUE(Press("RateWindow/Like"));
+  EXPECT_TRUE(roster::RateWindow::IsLikePending(opponent->id));
+  EXPECT_FALSE(roster::RateWindow::IsLikePending(mine->id));
+
+  scene_.PressKey(engine::Key::Escape);
+  Frames(1);
+  EXPECT_FALSE(scene_.Find("RateWindow"));
+  EXPECT_EQ(Active(), "BattleStandBy");
+  scene_.PressKey(engine::Key::Escape);  // no way back from a pending battle: it stays
+  Frames(5);
+  EXPECT_EQ(Active(), "BattleStandBy");
+  EXPECT_TRUE(Profile().StandbyCharactors.has_value());
+  roster::RateWindow::ForgetPending();
+}
+
+TEST_F(StandbyTest, ReturnStartsTheBattleOnlyOnceTheWaitIsOver) {
+  Pending(Const::BattleType::VsLocal, {Fighter(1), Fighter(2)}, {1500, 1500});
+  ASSERT_TRUE(scene_.Load("BattleStandBy"));
+  scene_.PressKey(engine::Key::Return);
+  Frames(5);
+  EXPECT_EQ(Active(), "BattleStandBy");
+  Seconds(Const::standbyTimeSecond + 1.5);
+  ASSERT_TRUE(Shown("BattleStartButton"));
+  scene_.PressKey(engine::Key::Return);
+  EXPECT_TRUE(WaitForScene("Battle"));
+}
+
+TEST_F(StandbyTest, EscapeLeavesTheResultAndTheNoBattleNotice) {
+  Pending(Const::BattleType::VsLocal, {Fighter(1), nullptr}, {1500});
+  ASSERT_TRUE(scene_.Load("BattleStandBy"));
+  scene_.PressKey(engine::Key::Escape);
+  EXPECT_TRUE(WaitForScene("Title"));
+  ASSERT_TRUE(scene_.Load("BattleResult"));
+  scene_.PressKey(engine::Key::Escape);
+  EXPECT_TRUE(WaitForScene("Title"));
 }
 
 TEST_F(StandbyTest, ADamagedStandbyIsClearedAndLeadsBackToTheTitle) {

@@ -326,5 +326,39 @@ TEST_F(PaintSceneTest, NameCancelStoresNothingAndKeepsTheDrawing) {
   EXPECT_EQ(Painted(Drawing()).size(), 1u);
 }
 
+// ---- Escape and Return ----------------------------------------------------------------------
+
+TEST_F(PaintSceneTest, EscapeWhileTypingANameEndsTheEditOnlyAndReturnThenFinishes) {
+  Open();
+  TapPixel(10, 10);
+  ASSERT_TRUE(scene_.Press("FinishButton").ok());
+  ASSERT_TRUE(scene_.Type("CharaNameInput", "!", /*submit=*/false).ok());
+  auto* name = scene_.Get<engine::ui::InputField>("CharaNameInput");
+  scene_.PressKey(engine::Key::Escape);  // the field's: the panel stays open
+  EXPECT_FALSE(name->isFocused());
+  EXPECT_TRUE(Active("NamePanel"));
+  ASSERT_TRUE(scene_.Type("CharaNameInput", "?", false).ok());
+  scene_.PressKey(engine::Key::Return);  // ends the edit, does not also finish
+  EXPECT_TRUE(created_.empty());
+  EXPECT_TRUE(Active("NamePanel"));
+  scene_.PressKey(engine::Key::Return);
+  ASSERT_EQ(created_.size(), 1u);
+  EXPECT_EQ(created_[0]->name.substr(created_[0]->name.size() - 2), "!?");
+}
+
+TEST_F(PaintSceneTest, EscapeClosesTheNamePanelFirstThenLeavesForTheTitle) {
+  Open();
+  TapPixel(10, 10);
+  ASSERT_TRUE(scene_.Press("FinishButton").ok());
+  scene_.PressKey(engine::Key::Escape);
+  EXPECT_FALSE(Active("NamePanel"));
+  scene_.StepFrames(10);
+  EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Paint");
+  EXPECT_EQ(Painted(Drawing()).size(), 1u);
+  scene_.PressKey(engine::Key::Escape);
+  scene_.StepFrames(10);
+  EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Title");
+}
+
 }  // namespace
 }  // namespace doodle::paint::testing

@@ -203,6 +203,30 @@ TEST_F(OnlineScreensTest, EntryWithExactly100CoinsUploadsChargesOnceAndLeavesZer
   EXPECT_EQ(Profile().coinCount, 0) << "saved";
 }
 
+TEST_F(OnlineScreensTest, ReturnEntersOnlyWhenAllowedAndEscapeWalksBackToTheTitle) {
+  InstallEmptyRemote();
+  auto c = Stored(6);
+  Profile().coinCount = 99;
+  ShareAllScenes::BattleOnline::selectedCharactor = c;
+  ASSERT_TRUE(scene_.Load("BattleOnlineEntry"));
+  scene_.PressKey(engine::Key::Return);  // too few coins: the button is greyed
+  Frames(30);
+  EXPECT_EQ(Profile().coinCount, 99);
+  EXPECT_TRUE(Repository::GetChallangerIds()->empty());
+  Profile().coinCount = 100;
+  Frames(1);
+  scene_.PressKey(engine::Key::Return);
+  ASSERT_TRUE(WaitForScene("BattleOnlineSelect", 10));
+  EXPECT_EQ(Profile().coinCount, 0);
+  EXPECT_EQ(*Repository::GetChallangerIds(), std::vector<std::string>{c->id});
+
+  ASSERT_TRUE(scene_.Load("BattleOnlineEntry"));
+  scene_.PressKey(engine::Key::Escape);
+  ASSERT_TRUE(WaitForScene("BattleOnlineSelect"));
+  scene_.PressKey(engine::Key::Escape);
+  EXPECT_TRUE(WaitForScene("Title"));
+}
+
 TEST_F(OnlineScreensTest, AFailedUploadKeepsTheCoinsAndDoesNotEnter) {
   auto c = Stored(7);  // no online store: both writes fail
   Profile().coinCount = 150;
