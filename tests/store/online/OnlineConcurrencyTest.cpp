@@ -33,7 +33,9 @@ void Hammer(int threads, int perThread, Call call) {
     pool.emplace_back([&] {
       auto me = std::this_thread::get_id();
       for (int i = 0; i < perThread; ++i)
-        call([&, me](Status s) {
+        // Completions of two clients run in parallel: once the last one is counted, this frame
+        // may be gone, so nothing here reads it after the count (total is a copy).
+        call([&, me, total](Status s) {
           EXPECT_TRUE(s) << (s ? "" : s.message());
           if (std::this_thread::get_id() == me) ++onCaller;
           if (++completions == total) all.set_value();
