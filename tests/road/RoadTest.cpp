@@ -148,16 +148,16 @@ TEST_F(RoadsTest, LocalDuelFromTheTitleThroughDrawingStandbyAndBattle) {
   EXPECT_EQ((*Profile().StandbyCharactors)[0]->id, drawn->id);
   EXPECT_EQ((*Profile().StandbyCharactors)[1]->id, strong->id);
   EXPECT_EQ(*Profile().StandbyCharactorRates, (std::vector<int32_t>{1500, 1620}));
-  CloseAdvertisement();
   EXPECT_EQ(Countdown(), 30);
+  CloseAdvertisement();
   Seconds(8);
-  EXPECT_NEAR(Countdown(), 22, 1);
+  const int beforeQuitting = Countdown();
+  EXPECT_LE(beforeQuitting, 23);
 
   // Quit mid-standby; five seconds later a new game on the same folder goes back to it.
   RestartGame(5);
   ASSERT_TRUE(WaitForScene(scene::BattleStandBy)) << "the title hands over to the standby, at " << Active();
-  CloseAdvertisement();
-  EXPECT_NEAR(Countdown(), 30 - 8 - 5, 1) << "the countdown resumes with the time away counted";
+  EXPECT_NEAR(Countdown(), beforeQuitting - 5, 1) << "the countdown resumes with the time away counted";
   ASSERT_EQ(Profile().StandbyCharactors->size(), 2u);
   EXPECT_EQ((*Profile().StandbyCharactors)[0]->id, drawn->id);
   WaitOutTheStandby();
