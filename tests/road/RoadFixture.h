@@ -114,11 +114,13 @@ class RoadTest : public ::testing::Test {
   void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
   // Steps until the condition holds; answers of the online store come from its threads.
   template <class Condition>
-  bool StepUntil(Condition condition, double seconds = 10) {
+  bool StepUntil(Condition condition, double seconds = 10, bool pauseForThreads = true) {
     for (int i = 0; i < seconds * 60; ++i) {
       if (condition()) return true;
       Frames(1);
-      if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // After the first few frames each one also gives the store's threads real time, so the
+      // test clock does not run out while a busy machine is still answering.
+      if (pauseForThreads && i >= 10) std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     return condition();
   }

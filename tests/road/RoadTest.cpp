@@ -58,7 +58,7 @@ class RoadsTest : public RoadTest {
   int Countdown() { return std::atoi(TextOf("countdownText").c_str()); }
   void WaitOutTheStandby() {
     CloseAdvertisement();
-    ASSERT_TRUE(StepUntil([&] { return Shown("BattleStartButton"); }, 35)) << "countdown at " << Countdown();
+    ASSERT_TRUE(StepUntil([&] { return Shown("BattleStartButton"); }, 35, false)) << "countdown at " << Countdown();
     ASSERT_TRUE(Press("BattleStartButton"));
   }
 

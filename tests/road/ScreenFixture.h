@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "battle/InterstitialAd.h"
 #include "engine/MainThreadQueue.h"
@@ -88,13 +90,15 @@ class ScreenTest : public ::testing::Test {
     }
   }
   void Seconds(double seconds) { Frames(static_cast<int>(seconds * 60 + 0.5)); }
-  // Steps until the named scene is the active one (a scene change takes a few frames).
+  // Steps until the named scene is the active one (a scene change takes a few frames; one that
+  // waits for the online store takes as long as its threads do).
   bool WaitForScene(std::string_view name, double seconds = 3) {
     for (int i = 0; i < seconds * 60; ++i) {
       if (scene_.engine().scenes().ActiveSceneName() == name && scene_.engine().scenes().PendingLoadCount() == 0 &&
           !scene_.engine().scenes().IsLoaded("Loading"))
         return true;
       Frames(1);
+      PauseForThreads(i);
     }
     return scene_.engine().scenes().ActiveSceneName() == name;
   }
@@ -104,9 +108,14 @@ class ScreenTest : public ::testing::Test {
     for (int i = 0; i < seconds * 60; ++i) {
       if (condition()) return true;
       Frames(1);
-      if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      PauseForThreads(i);
     }
     return condition();
+  }
+  // After the first few frames of a wait, each frame also gives the store's threads real time, so
+  // the test clock does not run out while a busy machine is still answering.
+  static void PauseForThreads(int frame) {
+    if (frame >= 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   std::string Active() { return scene_.engine().scenes().ActiveSceneName(); }
   Status Press(std::string_view name) {
