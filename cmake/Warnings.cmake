@@ -1,6 +1,10 @@
 # Every target of ours builds with warnings as errors.
 function(doodle_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+  # GCC 12 reports std::string copies at -O2/-O3 as overlapping memcpy (GCC bug 105329): false alarms.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A library per source folder: doodle_add_library(doodle_core SOURCES ... DEPS ...)
