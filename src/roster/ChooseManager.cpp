@@ -119,6 +119,8 @@ engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {
     auto& item = ChooseCharactor::Create(*parent, "Chara" + std::to_string(i));
     items_.push_back(item.node().Ref());
     setChara(item, charactors[i]);
+    // Lay the new item out now, so a tap in this frame lands where the item is drawn.
+    if (auto* grid = parent->GetComponent<engine::ui::Grid>()) grid->Layout();
     if (std::chrono::duration<double>(Clock::now() - noted).count() > kCreationBudgetSeconds) {
       noted = Clock::now();
       co_await engine::NextFrame{};

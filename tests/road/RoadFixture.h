@@ -194,7 +194,6 @@ class RoadTest : public ::testing::Test {
       return !button.empty();
     })) << c->name
         << " is not on the roster's first page";
-    Frames(2);  // the grid places new items in its next update
     ASSERT_TRUE(Press(button));
   }
 

@@ -89,6 +89,14 @@ TEST_F(ChooseSceneTest, RanksByRatingTiesInStoredOrderScoutedLast) {
   EXPECT_EQ(TextOf("Chara4/Rate"), "1500");  // no rating of its own
 }
 
+TEST_F(ChooseSceneTest, ItemsArePlacedInTheFrameTheyAreCreated) {
+  shell::CharaChooseInterface::Create([] {}, Entries(3), [this](core::CharactorPtr c) { selected.push_back(c->id); });
+  ASSERT_TRUE(scene.Load("CharaChoose"));
+  while (!scene.Find("Chara2")) scene.StepFrames(1);
+  ASSERT_TRUE(scene.Press("Chara0/Select"));
+  EXPECT_EQ(selected, std::vector<std::string>{"c0"}) << "a tap in the creation frame hits the item drawn there";
+}
+
 TEST_F(ChooseSceneTest, SelectDetailAndBackGoThroughTheCallersActions) {
   auto entries = Entries(3);
   entries[1] = shell::CharaChoosesCharactor(0, 0, Chara("unrated"));

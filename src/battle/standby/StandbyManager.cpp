@@ -83,7 +83,9 @@ void StandbyManager::CountdownStart() {
   UserInfo& profile = UserInfo::Instance();
   if (profile.battleStandbyStartTicks <= 0) profile.battleStandbyStartTicks = engine().clock().NowTicks();
   Save();
-  if (interstitial_) interstitial_->ShowAd();
+  // The house interstitial loads a few frames after the scene: show it as soon as it is ready.
+  interstitialOwed_ = interstitial_ != nullptr;
+  ShowOwedInterstitial();
   rosterui::SetActive(AdOsusume, true);
 }
 
@@ -94,9 +96,16 @@ std::optional<int64_t> StandbyManager::RemainingSeconds() const {
   return Const::standbyTimeSecond - elapsed;
 }
 
+void StandbyManager::ShowOwedInterstitial() {
+  if (!interstitialOwed_ || ready_ || !interstitial_->CanShowAd()) return;
+  interstitialOwed_ = false;
+  interstitial_->ShowAd();
+}
+
 void StandbyManager::Update(float) {
   rosterui::SetInteractable(AdStartButton, interstitial_ && interstitial_->CanShowAd());
   if (broken_ || leaving_) return;
+  ShowOwedInterstitial();
   std::optional<int64_t> remaining = RemainingSeconds();
   if (!remaining) return;
   rosterui::SetText(countdownText, std::to_string(std::max<int64_t>(*remaining, 0)));

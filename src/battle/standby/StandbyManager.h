@@ -47,7 +47,11 @@ class StandbyManager : public engine::Behaviour {
   void Save();
   void RefreshCoins();
 
+  void ShowOwedInterstitial();
+
   std::shared_ptr<InterstitialAd> interstitial_;
+  // The countdown's interstitial waits here until the ad has loaded, and is dropped once ready.
+  bool interstitialOwed_ = false;
   bool ready_ = false;
   bool leaving_ = false;
   bool broken_ = false;

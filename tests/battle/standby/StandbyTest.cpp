@@ -216,6 +216,17 @@ TEST_F(StandbyTest, ADamagedStandbyIsClearedAndLeadsBackToTheTitle) {
   EXPECT_TRUE(WaitForScene("Title"));
 }
 
+TEST_F(StandbyTest, AnInterstitialStillLoadingShowsOnceItIsReadyDuringTheCountdown) {
+  Pending(Const::BattleType::VsLocal, {Fighter(1), Fighter(2)}, {1500, 1500});
+  interstitial_->canShow = false;
+  ASSERT_TRUE(scene_.Load("BattleStandBy"));
+  Frames(5);
+  EXPECT_EQ(interstitial_->shown, 0);
+  interstitial_->canShow = true;
+  Frames(3);
+  EXPECT_EQ(interstitial_->shown, 1) << "shown once when it has loaded";
+}
+
 TEST_F(StandbyTest, TheAdButtonFollowsTheInterstitial) {
   Pending(Const::BattleType::VsLocal, {Fighter(1), Fighter(2)}, {1500, 1500});
   ASSERT_TRUE(scene_.Load("BattleStandBy"));
