@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/Behaviour.h"
 #include "engine/MainThreadQueue.h"
@@ -39,6 +40,41 @@ class AdBaseController : public engine::Behaviour {
     return [work = std::move(work)](Args... args) { Post([work, args...] { work(args...); }); };
   }
   static uint64_t Generation() { return generation_; }
+  // Logs each of an advertisement's events under its name, then runs opened/closed if given.
+  static void LogEvents(AdEvents& events, const std::string& name, std::function<void()> opened = {},
+                        std::function<void()> closed = {});
+
+  // One full-screen kind's held advertisement and its latest request. Every load, answer and
+  // event is logged under the kind's name; the controller adds what its kind does on top.
+  class FullScreenAd {
+   public:
+    // Extra work run on the main thread after the shared handling.
+    struct Hooks {
+      std::function<void()> loaded = {}, opened = {}, closed = {}, failedToOpen = {};
+    };
+
+    explicit FullScreenAd(std::string name) : name_(std::move(name)) {}
+
+    void Reset();
+    bool Held() const { return ad_ != nullptr; }
+    bool CanShow() const { return ad_ && ad_->CanShowAd(); }
+    LoadedAd& Ad() const { return *ad_; }
+    void Destroy();
+    void LogResponseInfo() const;
+    // The service's initialisation, then load() on the main thread.
+    void Initialize(std::function<void()> load);
+    bool Initialized() const { return initialized_; }
+    // Requests a fresh advertisement; an answer to an older request is released unused.
+    void Load(AdKind kind, const std::string& unitId, Hooks hooks);
+
+   private:
+    void Attach(LoadedAd& ad, const Hooks& hooks);
+
+    std::string name_;
+    std::shared_ptr<LoadedAd> ad_;
+    uint64_t request_ = 0;
+    bool initialized_ = false;
+  };
 
   static inline bool _initialized = false;
 

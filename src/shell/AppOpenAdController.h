@@ -21,20 +21,18 @@ class AppOpenAdController : public AdBaseController {
   static void DestroyAd();
   static void LogResponseInfo();
   static bool IsShowing() { return _showing; }
-  static bool HasAd() { return ad_ != nullptr; }
+  static bool HasAd() { return ad_.Held(); }
 
  private:
   friend class AdBaseController;
   static void Reset();
   static void LoadAd(const engine::Clock& clock);
-  static void Attach(LoadedAd& ad, const engine::Clock& clock);
 
   int64_t _timeout = kTimeoutTicks;
-  static inline std::shared_ptr<LoadedAd> ad_;
+  static inline FullScreenAd ad_{"App open ad"};
   static inline int64_t _expireTime = 0;
   static inline bool _showing = false;
   static inline bool initialized_ = false;
-  static inline uint64_t request_ = 0;
 };
 
 }  // namespace doodle::shell

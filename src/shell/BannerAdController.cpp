@@ -55,13 +55,7 @@ void BannerAdController::CreateBannerView() {
   if (view_) view_->Destroy();
   view_ = Service()->CreateBanner(UnitIds().banner);
   if (!view_) return;
-  view_->events.paid = [](long value, std::string currency) {
-    Post([value, currency] { Log::Message("Banner view paid " + std::to_string(value) + " " + currency + "."); });
-  };
-  view_->events.impression = [] { Post([] { Log::Message("Banner view recorded an impression."); }); };
-  view_->events.clicked = [] { Post([] { Log::Message("Banner view was clicked."); }); };
-  view_->events.opened = [] { Post([] { Log::Message("Banner view full screen content opened."); }); };
-  view_->events.closed = [] { Post([] { Log::Message("Banner view full screen content closed."); }); };
+  LogEvents(view_->events, "Banner view");
 }
 
 void BannerAdController::LoadAd() {

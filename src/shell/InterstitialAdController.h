@@ -19,11 +19,8 @@ class InterstitialAdController : public AdBaseController {
   friend class AdBaseController;
   static void Reset();
   static void LoadAd();
-  static void Attach(LoadedAd& ad);
 
-  static inline std::shared_ptr<LoadedAd> ad_;
-  static inline uint64_t request_ = 0;
-  static inline bool initialized_ = false;
+  static inline FullScreenAd ad_{"Interstitial ad"};
 };
 
 }  // namespace doodle::shell
