@@ -1,6 +1,9 @@
 #include "store/RealtimeDatabase.h"
 
+#include <exception>
 #include <thread>
+
+#include "engine/Log.h"
 
 namespace doodle::store {
 
@@ -10,6 +13,16 @@ thread_local bool tIsWorkerThread = false;
 
 void RealtimeDatabase::MarkWorkerThread() { tIsWorkerThread = true; }
 bool RealtimeDatabase::OnWorkerThread() { return tIsWorkerThread; }
+
+void RealtimeDatabase::Complete(const char* what, const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("online store: a ") + what + " completion threw: " + e.what());
+  } catch (...) {
+    engine::Log::Error(std::string("online store: a ") + what + " completion threw");
+  }
+}
 
 void RealtimeDatabase::Release(RealtimeDatabase* database) {
   if (!OnWorkerThread()) {

@@ -123,6 +123,10 @@ class RealtimeDatabase {
   // `writesAtLeast`, `writes` are applied in the same atomic step. Calls back the new value.
   virtual void Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                          std::vector<ConditionalWrite> writes, CountCallback done) = 0;
+
+ protected:
+  // Runs a caller's completion; one that throws is logged and kept from the worker thread.
+  static void Complete(const char* what, const std::function<void()>& call);
 };
 
 }  // namespace doodle::store

@@ -132,6 +132,37 @@ Result<std::optional<int64_t>> RemoteTreeLayout::ParseCounterOwner(const TreeNod
   return std::optional<int64_t>{*value};
 }
 
+Result<TreeNode> RemoteTreeLayout::ClassifyQuery(const DatabasePath& collection, const DatabaseQuery& query) {
+  auto node = Classify(collection);
+  if (!node) return node;
+  if (auto check = CheckQuery(*node, query); !check) return check.error();
+  return node;
+}
+
+Result<TreeNode> RemoteTreeLayout::ClassifyTransaction(const DatabasePath& path) {
+  auto node = Classify(path);
+  if (node && (node->kind == TreeNode::Kind::Collection || node->kind == TreeNode::Kind::RecordMember))
+    return Error{"transactions run on one record or counter, not on " + path.ToString()};
+  return node;
+}
+
+Result<TreeNode> RemoteTreeLayout::ClassifyCounter(const DatabasePath& path) {
+  auto node = Classify(path);
+  if (node && node->kind != TreeNode::Kind::Counter)
+    return Error{"only counters can be incremented, not " + path.ToString()};
+  return node;
+}
+
+Result<std::vector<TreeNode>> RemoteTreeLayout::ClassifyWrites(const std::vector<ConditionalWrite>& writes) {
+  std::vector<TreeNode> targets;
+  for (const auto& write : writes) {
+    auto target = Classify(write.path);
+    if (!target) return target.error();
+    targets.push_back(std::move(*target));
+  }
+  return targets;
+}
+
 Status RemoteTreeLayout::CheckQuery(const TreeNode& collection, const DatabaseQuery& query) {
   const bool boards = collection.collection == kLeaderboards && !collection.IsBoard();
   if (collection.kind != TreeNode::Kind::Collection || collection.isCounterCollection || boards)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Result.h"
 #include "store/RealtimeDatabase.h"
@@ -53,6 +54,12 @@ class RemoteTreeLayout {
   static constexpr size_t kMaxRecordBytes = 512 * 1024;
 
   static Result<TreeNode> Classify(const DatabasePath& path);
+  // What each kind of request may address: a queryable collection, one record or counter for a
+  // transaction, a counter for an increment, and the targets of an increment's writes.
+  static Result<TreeNode> ClassifyQuery(const DatabasePath& collection, const DatabaseQuery& query);
+  static Result<TreeNode> ClassifyTransaction(const DatabasePath& path);
+  static Result<TreeNode> ClassifyCounter(const DatabasePath& path);
+  static Result<std::vector<TreeNode>> ClassifyWrites(const std::vector<ConditionalWrite>& writes);
 
   // A record write: an object under the size cap; its indexed child ("rate" on "rates", "score" on
   // a board) must be a 32-bit integer, which is returned for the backend's index.

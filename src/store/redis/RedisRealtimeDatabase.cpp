@@ -42,16 +42,6 @@ return n
 constexpr size_t kMaxTransactionAttempts = 100;
 constexpr size_t kBulkChunk = 1000;
 
-void Complete(const char* what, const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("online store: a ") + what + " completion threw: " + e.what());
-  } catch (...) {
-    engine::Log::Error(std::string("online store: a ") + what + " completion threw");
-  }
-}
-
 class Tree {
  public:
   Tree(RedisConnection& c, const std::string& prefix) : c_(c), prefix_(prefix) {}
@@ -444,10 +434,9 @@ void RedisRealtimeDatabase::SetMany(std::vector<std::pair<DatabasePath, std::str
 void RedisRealtimeDatabase::Query(const DatabasePath& collection, const DatabaseQuery& query, ChildrenCallback done) {
   auto shared = std::make_shared<ChildrenCallback>(std::move(done));
   Submit({[this, collection, query, shared](RedisConnection& c) {
-            auto node = RemoteTreeLayout::Classify(collection);
-            Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
-            Result<std::vector<DatabaseChild>> result = check ? Tree(c, options_.keyPrefix).Query(*node, query)
-                                                              : Result<std::vector<DatabaseChild>>(check.error());
+            auto node = RemoteTreeLayout::ClassifyQuery(collection, query);
+            Result<std::vector<DatabaseChild>> result = node ? Tree(c, options_.keyPrefix).Query(*node, query)
+                                                             : Result<std::vector<DatabaseChild>>(node.error());
             Complete("query", [&] { (*shared)(std::move(result)); });
           },
           [shared](const Error& e) { Complete("query", [&] { (*shared)(e); }); }});
@@ -456,10 +445,9 @@ void RedisRealtimeDatabase::Query(const DatabasePath& collection, const Database
 void RedisRealtimeDatabase::Count(const DatabasePath& collection, const DatabaseQuery& query, CountCallback done) {
   auto shared = std::make_shared<CountCallback>(std::move(done));
   Submit({[this, collection, query, shared](RedisConnection& c) {
-            auto node = RemoteTreeLayout::Classify(collection);
-            Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
+            auto node = RemoteTreeLayout::ClassifyQuery(collection, query);
             Result<int64_t> result =
-                check ? Tree(c, options_.keyPrefix).Count(*node, query) : Result<int64_t>(check.error());
+                node ? Tree(c, options_.keyPrefix).Count(*node, query) : Result<int64_t>(node.error());
             Complete("count", [&] { (*shared)(std::move(result)); });
           },
           [shared](const Error& e) { Complete("count", [&] { (*shared)(e); }); }});
@@ -469,14 +457,9 @@ void RedisRealtimeDatabase::RunTransaction(const DatabasePath& path, Transaction
                                            TransactionCallback done) {
   auto shared = std::make_shared<TransactionCallback>(std::move(done));
   Submit({[this, path, update = std::move(update), shared](RedisConnection& c) {
-            auto node = RemoteTreeLayout::Classify(path);
-            Result<TransactionOutcome> result = Error{""};
-            if (!node)
-              result = node.error();
-            else if (node->kind == Kind::Collection || node->kind == Kind::RecordMember)
-              result = Error{"transactions run on one record or counter, not on " + path.ToString()};
-            else
-              result = Tree(c, options_.keyPrefix).Transaction(*node, update);
+            auto node = RemoteTreeLayout::ClassifyTransaction(path);
+            Result<TransactionOutcome> result = node ? Tree(c, options_.keyPrefix).Transaction(*node, update)
+                                                     : Result<TransactionOutcome>(node.error());
             Complete("transaction", [&] { (*shared)(std::move(result)); });
           },
           [shared](const Error& e) { Complete("transaction", [&] { (*shared)(e); }); }});
@@ -487,15 +470,12 @@ void RedisRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, i
   auto shared = std::make_shared<CountCallback>(std::move(done));
   Submit({[this, path, delta, writesAtLeast, writes = std::move(writes), shared](RedisConnection& c) {
             auto result = [&]() -> Result<int64_t> {
-              auto node = RemoteTreeLayout::Classify(path);
+              auto node = RemoteTreeLayout::ClassifyCounter(path);
               if (!node) return node.error();
-              if (node->kind != Kind::Counter) return Error{"only counters can be incremented, not " + path.ToString()};
+              auto nodes = RemoteTreeLayout::ClassifyWrites(writes);
+              if (!nodes) return nodes.error();
               std::vector<std::pair<TreeNode, std::optional<std::string>>> targets;
-              for (const auto& write : writes) {
-                auto target = RemoteTreeLayout::Classify(write.path);
-                if (!target) return target.error();
-                targets.emplace_back(std::move(*target), write.json);
-              }
+              for (size_t i = 0; i < writes.size(); ++i) targets.emplace_back(std::move((*nodes)[i]), writes[i].json);
               return Tree(c, options_.keyPrefix).Increment(*node, delta, writesAtLeast, targets);
             }();
             Complete("increment", [&] { (*shared)(std::move(result)); });

@@ -40,16 +40,6 @@ constexpr std::string_view kHighestKey = "\x7f";
 constexpr int64_t kRateTreeSize = int64_t{1} << 32;
 int64_t RateNode(int64_t rate) { return rate - std::numeric_limits<int32_t>::min() + 1; }
 
-void Complete(const char* what, const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("online store: a ") + what + " completion threw: " + e.what());
-  } catch (...) {
-    engine::Log::Error(std::string("online store: a ") + what + " completion threw");
-  }
-}
-
 // All tree operations on one connection; the caller holds a transaction where several statements
 // must change together.
 class Tree {
@@ -542,9 +532,8 @@ void SqliteRealtimeDatabase::SetMany(std::vector<std::pair<DatabasePath, std::st
 void SqliteRealtimeDatabase::Query(const DatabasePath& collection, const DatabaseQuery& query, ChildrenCallback done) {
   Submit(
       [collection, query, done = std::move(done)](SqliteConnection& c) {
-        auto node = RemoteTreeLayout::Classify(collection);
-        Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
-        auto result = check ? Tree(c).Query(*node, query) : Failed<std::vector<DatabaseChild>>(check.error());
+        auto node = RemoteTreeLayout::ClassifyQuery(collection, query);
+        auto result = node ? Tree(c).Query(*node, query) : Failed<std::vector<DatabaseChild>>(node.error());
         c.ResetStatements();
         Complete("query", [&] { done(std::move(result)); });
       },
@@ -554,11 +543,10 @@ void SqliteRealtimeDatabase::Query(const DatabasePath& collection, const Databas
 void SqliteRealtimeDatabase::Count(const DatabasePath& collection, const DatabaseQuery& query, CountCallback done) {
   Submit(
       [collection, query, done = std::move(done)](SqliteConnection& c) {
-        auto node = RemoteTreeLayout::Classify(collection);
-        Status check = node ? RemoteTreeLayout::CheckQuery(*node, query) : Status(node.error());
+        auto node = RemoteTreeLayout::ClassifyQuery(collection, query);
         // A read transaction keeps the 32 node reads of one count consistent with each other.
-        auto result = check ? Tree(c).InTransaction([&] { return Tree(c).Count(*node, query); }, false)
-                            : Failed<int64_t>(check.error());
+        auto result = node ? Tree(c).InTransaction([&] { return Tree(c).Count(*node, query); }, false)
+                           : Failed<int64_t>(node.error());
         c.ResetStatements();
         Complete("count", [&] { done(std::move(result)); });
       },
@@ -569,12 +557,10 @@ void SqliteRealtimeDatabase::RunTransaction(const DatabasePath& path, Transactio
                                             TransactionCallback done) {
   Submit(
       [path, update = std::move(update), done = std::move(done)](SqliteConnection& c) {
-        auto node = RemoteTreeLayout::Classify(path);
+        auto node = RemoteTreeLayout::ClassifyTransaction(path);
         Result<TransactionOutcome> result = Error{""};
         if (!node) {
           result = node.error();
-        } else if (node->kind == Kind::Collection || node->kind == Kind::RecordMember) {
-          result = Error{"transactions run on one record or counter, not on " + path.ToString()};
         } else {
           Tree tree(c);
           result = tree.InTransaction([&]() -> Result<TransactionOutcome> {
@@ -604,15 +590,11 @@ void SqliteRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, 
       [path, delta, writesAtLeast, writes = std::move(writes), done = std::move(done)](SqliteConnection& c) {
         Tree tree(c);
         auto result = [&]() -> Result<int64_t> {
-          auto node = RemoteTreeLayout::Classify(path);
+          auto node = RemoteTreeLayout::ClassifyCounter(path);
           if (!node) return node.error();
-          if (node->kind != Kind::Counter) return Error{"only counters can be incremented, not " + path.ToString()};
-          std::vector<TreeNode> targets;
-          for (const auto& write : writes) {
-            auto target = RemoteTreeLayout::Classify(write.path);
-            if (!target) return target.error();
-            targets.push_back(std::move(*target));
-          }
+          auto targetsOr = RemoteTreeLayout::ClassifyWrites(writes);
+          if (!targetsOr) return targetsOr.error();
+          std::vector<TreeNode>& targets = *targetsOr;
           return tree.InTransaction([&]() -> Result<int64_t> {
             auto current = tree.ReadCounter(*node);
             if (!current) return current.error();
