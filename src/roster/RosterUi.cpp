@@ -2,28 +2,21 @@
 
 #include <utility>
 
+#include "shell/ShellArt.h"
+
 namespace doodle::roster::rosterui {
 
 namespace ui = engine::ui;
 using engine::Node;
 
+// The shell's builders, so a roster panel or label is built the way every other screen's is.
 Node& AddPanel(Node& parent, std::string name, engine::Rect rect, engine::Color fill, bool outlined) {
-  Node& node = parent.AddChild(std::move(name));
-  node.SetRect(rect);
-  auto& panel = node.AddComponent<ui::Panel>(fill);
-  panel.outlined = outlined;
-  panel.shadedBottom = outlined;
-  panel.raycastTarget = false;
-  return node;
+  return shell::art::AddPanel(parent, std::move(name), rect, fill, outlined, false);
 }
 
 Node& AddText(Node& parent, std::string name, engine::Rect rect, ui::TextValue value, int fontSize,
               engine::Color color) {
-  Node& node = parent.AddChild(std::move(name));
-  node.SetRect(rect);
-  auto& text = node.AddComponent<ui::Text>(std::move(value), fontSize);
-  text.color = color;
-  return node;
+  return shell::art::AddText(parent, std::move(name), rect, std::move(value), fontSize, color).node();
 }
 
 Node& AddButton(Node& parent, std::string name, engine::Rect rect, ui::TextValue label, std::function<void()> onClick,
