@@ -76,9 +76,7 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
       AddButton(card, "DeleteButton", {880, 568, 144, 64}, ui::MultilingualText{"けす", "Delete"}).Ref();
   Component<ui::Button>(manager.deleteButton)->fill = palette::Fire;
   Component<ui::Button>(manager.deleteButton)->textColor = palette::White;
-  manager.backButton =
-      AddButton(card, "DetailBackButton", {1040, 568, 144, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
-  Component<ui::Button>(manager.backButton)->shortcut = engine::Key::Escape;
+  manager.backButton = AddBackButton(card, "DetailBackButton", {1040, 568, 144, 64}).Ref();
 
   engine::Node& confirm =
       AddPanel(root, "ConfirmPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), false);

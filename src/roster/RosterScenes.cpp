@@ -23,8 +23,7 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   AddPanel(root, "Ground", {0, 632, 1280, 88}, palette::Grass, false);
   auto& manager = root.AddComponent<ChooseManager>();
 
-  manager.backButton = AddButton(root, "BackButton", {32, 16, 160, 64}, ui::MultilingualText{"もどる", "Back"}).Ref();
-  Component<ui::Button>(manager.backButton)->shortcut = engine::Key::Escape;
+  manager.backButton = AddBackButton(root, "BackButton", {32, 16, 160, 64}).Ref();
   manager.titleText =
       AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
   Component<ui::Text>(manager.titleText)->color = palette::White;

@@ -35,6 +35,18 @@ Node& AddImage(Node& parent, std::string name, engine::Rect rect) {
   return node;
 }
 
+Node& AddBackButton(Node& parent, std::string name, engine::Rect rect) {
+  Node& back = AddButton(parent, std::move(name), rect, ui::MultilingualText{"もどる", "Back"});
+  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
+  return back;
+}
+
+Node& AddCoinPanel(Node& parent, engine::Rect rect, std::string countName) {
+  Node& coins = AddPanel(parent, "CoinPanel", rect);
+  AddText(coins, "CoinLabel", {8, 0, 112, 64}, ui::MultilingualText{"コイン", "Coins"}, 32);
+  return AddText(coins, std::move(countName), {120, 0, 112, 64}, "0", 32);
+}
+
 void SetActive(const engine::NodeRef& ref, bool active) {
   if (Node* node = ref.Get()) node->SetActive(active);
 }

@@ -22,6 +22,10 @@ engine::Node& AddText(engine::Node& parent, std::string name, engine::Rect rect,
 engine::Node& AddButton(engine::Node& parent, std::string name, engine::Rect rect, engine::ui::TextValue label,
                         std::function<void()> onClick = {}, int fontSize = 32);
 engine::Node& AddImage(engine::Node& parent, std::string name, engine::Rect rect);
+// The screens' way back: a "Back" button that Escape presses.
+engine::Node& AddBackButton(engine::Node& parent, std::string name, engine::Rect rect);
+// The player's coins in a panel: a label and the count, whose text node is returned.
+engine::Node& AddCoinPanel(engine::Node& parent, engine::Rect rect, std::string countName);
 
 // The component on a node held by a weak reference; null once the node is gone.
 template <class T>

@@ -29,11 +29,7 @@ void BuildHeader(Node& root, MultilingualText title) {
   text.GetComponent<ui::Text>()->shadow = false;
 }
 
-engine::NodeRef BackButton(Node& root) {
-  Node& back = rosterui::AddButton(root, "backButton", {32, 24, 160, 72}, MultilingualText{"もどる", "Back"});
-  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
-  return back.Ref();
-}
+engine::NodeRef BackButton(Node& root) { return rosterui::AddBackButton(root, "backButton", {32, 24, 160, 72}).Ref(); }
 
 }  // namespace
 

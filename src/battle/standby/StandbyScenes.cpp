@@ -52,9 +52,7 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<Interstiti
   TextOf(label).align = ui::TextAlign::Left;
   m.StandByLabel = label.Ref();
 
-  Node& coins = rosterui::AddPanel(root, "CoinPanel", {1008, 32, 240, 64});
-  rosterui::AddText(coins, "CoinLabel", {8, 0, 112, 64}, MultilingualText{"コイン", "Coins"}, 32);
-  m.motteiruCoinCount = rosterui::AddText(coins, "motteiruCoinCount", {120, 0, 112, 64}, "0", 32, palette::Ink).Ref();
+  m.motteiruCoinCount = rosterui::AddCoinPanel(root, {1008, 32, 240, 64}, "motteiruCoinCount").Ref();
 
   Node& remain = rosterui::AddPanel(root, "RemainTexts", {336, 112, 608, 96});
   rosterui::AddText(remain, "RemainBefore", {16, 16, 240, 64}, MultilingualText{"バトルまで あと", "Battle in"}, 32);

@@ -23,11 +23,7 @@ using ui::MultilingualText;
 
 namespace {
 
-engine::NodeRef BackButton(Node& root) {
-  Node& back = rosterui::AddButton(root, "backButton", {32, 24, 160, 64}, MultilingualText{"もどる", "Back"});
-  back.GetComponent<ui::Button>()->shortcut = engine::Key::Escape;
-  return back.Ref();
-}
+engine::NodeRef BackButton(Node& root) { return rosterui::AddBackButton(root, "backButton", {32, 24, 160, 64}).Ref(); }
 
 void BuildBackdrop(Node& root) {
   rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Night, false);
@@ -91,9 +87,7 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
   m.backButton = BackButton(root);
   AddTitle(root, {208, 24, 720, 64}, MultilingualText{"オンラインに とうろく", "Enter the online pool"});
 
-  Node& coins = rosterui::AddPanel(root, "CoinPanel", {1008, 24, 240, 64});
-  rosterui::AddText(coins, "CoinLabel", {8, 0, 112, 64}, MultilingualText{"コイン", "Coins"}, 32);
-  m.coinCountText = rosterui::AddText(coins, "coinCountText", {120, 0, 112, 64}, "0", 32).Ref();
+  m.coinCountText = rosterui::AddCoinPanel(root, {1008, 24, 240, 64}, "coinCountText").Ref();
 
   m.charaSelectBox = CharactorSelectBox::Create(root, "charaSelectBox", {96, 136, 352, 400}).node().Ref();
 
