@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,6 +7,7 @@
 
 #include "core/ApplicationUtility.h"
 #include "core/Charactor.h"
+#include "lab/LabProcess.h"
 #include "platform/Json.h"
 
 namespace doodle::battle {
@@ -16,11 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LabRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using LabRun = lab::testing::LabOutput;
+using lab::testing::LabProcess;
 
 class LabTest : public ::testing::Test {
  protected:
@@ -46,22 +42,7 @@ class LabTest : public ::testing::Test {
     return path.string();
   }
 
-  LabRun Lab(const std::string& args) {
-    const fs::path errFile = dir_ / "stderr.txt";
-    const std::string command = std::string(DOODLE_LAB_PATH) + " " + args + " 2>" + errFile.string();
-    LabRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream err;
-    err << in.rdbuf();
-    run.err = err.str();
-    return run;
-  }
+  LabRun Lab(const std::string& args) { return LabProcess(dir_).Run(LabProcess::Words(args)); }
 
   fs::path dir_;
 };

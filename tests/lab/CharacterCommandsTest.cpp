@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "core/CharactorGenerator.h"
+#include "lab/LabProcess.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
 
@@ -20,11 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct LabRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using LabRun = testing::LabOutput;
 
 class LabTest : public ::testing::Test {
  protected:
@@ -36,30 +31,7 @@ class LabTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  static std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  // Arguments are our own literals and temp paths, quoted for the shell.
-  LabRun Lab(const std::vector<std::string>& args) {
-    std::string command = std::string("'") + DOODLE_LAB_PATH + "'";
-    for (const auto& a : args) command += " '" + a + "'";
-    const fs::path errPath = dir_ / "stderr.txt";
-    command += " 2>'" + errPath.string() + "'";
-    LabRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = Slurp(errPath);
-    return run;
-  }
+  LabRun Lab(const std::vector<std::string>& args) { return testing::LabProcess(dir_).Run(args); }
 
   fs::path WritePng(const std::string& name, const engine::Picture& picture) {
     const auto bytes = platform::EncodePng(picture);
@@ -178,11 +150,12 @@ TEST_F(LabTest, SamplesWritesPicturesAndRecords) {
   for (int kind : {0, 7, 8, 34}) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "sample-%02d", kind);
-    const std::string png = Slurp(dir_ / "out" / (std::string(stem) + ".png"));
+    const std::string png = testing::LabProcess::Slurp(dir_ / "out" / (std::string(stem) + ".png"));
     auto size = platform::ReadPngSize(std::span(reinterpret_cast<const uint8_t*>(png.data()), png.size()));
     ASSERT_TRUE(size.ok()) << kind;
     EXPECT_EQ(size->width, kind < 8 ? 32 : 50);
-    auto record = platform::JsonDocument::Parse(Slurp(dir_ / "out" / (std::string(stem) + ".json")));
+    auto record =
+        platform::JsonDocument::Parse(testing::LabProcess::Slurp(dir_ / "out" / (std::string(stem) + ".json")));
     ASSERT_TRUE(record.ok()) << kind;
     EXPECT_TRUE(record->Root().StringAt("name").ok());
   }

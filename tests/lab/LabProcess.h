@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -68,6 +69,14 @@ class LabProcess {
     result.out = Slurp(outPath);
     result.err = Slurp(errPath);
     return result;
+  }
+
+  // Splits a command line of test literals and temp paths, which hold no spaces, into arguments.
+  static std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(line)};
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
   }
 
   static std::string Slurp(const std::filesystem::path& path) {

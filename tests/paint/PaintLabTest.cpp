@@ -1,14 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "lab/LabProcess.h"
 #include "platform/Png.h"
 
 namespace {
@@ -18,21 +17,12 @@ using ::testing::HasSubstr;
 
 struct LabRun {
   int exitCode = -1;
-  std::string out;
+  std::string out;  // stdout, then stderr
 };
 
-// Runs doodle-lab with the arguments (trusted test text) and captures stdout and stderr.
-LabRun Lab(const std::string& args) {
-  const std::string command = std::string(DOODLE_LAB_PATH) + " " + args + " 2>&1";
-  LabRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+LabRun Lab(const fs::path& scratch, const std::string& args) {
+  const auto run = doodle::lab::testing::LabProcess(scratch).Run(doodle::lab::testing::LabProcess::Words(args));
+  return {run.exitCode, run.out + run.err};
 }
 
 class PaintLabTest : public ::testing::Test {
@@ -55,7 +45,7 @@ TEST_F(PaintLabTest, ReplayWritesThePictureAndPrintsTheCharacter) {
   const std::string script = Write("script.json", R"([{"tool": "bucket", "color": [255, 0, 0], "points": [[1, 1]]},
                                {"tool": "eraser", "points": [[0, 0]]}])");
   const std::string out = (dir / "out.png").string();
-  const LabRun run = Lab("paint replay " + script + " --out " + out + " --generate --lang en");
+  const LabRun run = Lab(dir, "paint replay " + script + " --out " + out + " --generate --lang en");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   EXPECT_THAT(run.out, HasSubstr("\"element\":\"Red\""));
   EXPECT_THAT(run.out, HasSubstr("\"record\":{\"id\":"));
@@ -71,7 +61,7 @@ TEST_F(PaintLabTest, ReplayWritesThePictureAndPrintsTheCharacter) {
 TEST_F(PaintLabTest, ABadScriptFailsWithAClearMessage) {
   const std::string script = Write("bad.json", R"([{"tool": "spray", "points": [[1, 1]]}])");
   const std::string out = (dir / "never.png").string();
-  const LabRun run = Lab("paint replay " + script + " --out " + out);
+  const LabRun run = Lab(dir, "paint replay " + script + " --out " + out);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_THAT(run.out, HasSubstr("event 1: unknown tool \"spray\""));
   EXPECT_FALSE(fs::exists(out));
