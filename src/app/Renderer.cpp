@@ -5,6 +5,7 @@
 
 #include "app/RenderableText.h"
 #include "engine/Palette.h"
+#include "engine/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorPicker.h"
 #include "engine/ui/Dropdown.h"
@@ -47,16 +48,6 @@ int TtfAlign(ui::TextAlign align) {
     case ui::TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
     default: return TTF_WRAPPED_ALIGN_CENTER;
   }
-}
-
-// The first `count` code points of UTF-8 text.
-std::string Utf8Prefix(const std::string& text, int count) {
-  size_t i = 0;
-  for (int n = 0; n < count && i < text.size(); ++n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-  }
-  return text.substr(0, i);
 }
 
 }  // namespace
@@ -273,7 +264,7 @@ void Renderer::DrawInputField(const ui::InputField& field, Rect rect, float alph
   const Rect drawn = DrawLabel(label, inner, alpha);
   if (!field.isFocused()) return;
   const int size = SnapFontSize(static_cast<float>(field.fontSize));
-  const std::string before = RenderableText(Utf8Prefix(field.text(), field.caret()));
+  const std::string before = RenderableText(engine::Utf8::Prefix(field.text(), field.caret()));
   const float caretX = inner.x + (before.empty() ? 0 : text_.Measure(before, size, 0, TTF_WRAPPED_ALIGN_LEFT).x);
   if (!field.composition().empty()) {
     const float compositionWidth =
