@@ -163,6 +163,21 @@ Result<std::vector<TreeNode>> RemoteTreeLayout::ClassifyWrites(const std::vector
   return targets;
 }
 
+Status RemoteTreeLayout::CheckCollectionRead(const TreeNode& collection) {
+  if (collection.isCounterCollection || (collection.collection == kLeaderboards && !collection.IsBoard()))
+    return Error{"reading the whole \"" + collection.collection + "\" collection is not supported"};
+  return {};
+}
+
+std::optional<std::string> RemoteTreeLayout::CollectionJson(const std::vector<DatabaseChild>& children) {
+  if (children.empty()) return std::nullopt;
+  platform::JsonWriter w;
+  w.StartObject();
+  for (const auto& child : children) w.Key(child.key).Raw(child.json);
+  w.EndObject();
+  return w.Take();
+}
+
 Status RemoteTreeLayout::CheckQuery(const TreeNode& collection, const DatabaseQuery& query) {
   const bool boards = collection.collection == kLeaderboards && !collection.IsBoard();
   if (collection.kind != TreeNode::Kind::Collection || collection.isCounterCollection || boards)

@@ -80,6 +80,10 @@ class RemoteTreeLayout {
     int64_t high;
   };
   static std::optional<RateBounds> RateBoundsOf(const DatabaseQuery& query);
+  // A whole collection is read as one object of its children; counters and the list of boards are not.
+  static Status CheckCollectionRead(const TreeNode& collection);
+  // {"key": child, ...} in the given order; nullopt when there are no children.
+  static std::optional<std::string> CollectionJson(const std::vector<DatabaseChild>& children);
   // "null" removes, as a write of nothing.
   static bool IsNullJson(std::string_view json);
 };

@@ -277,16 +277,10 @@ class Tree {
   }
 
   Result<std::optional<std::string>> ReadCollection(const TreeNode& n) {
-    if (n.isCounterCollection || (n.collection == RemoteTreeLayout::kLeaderboards && !n.IsBoard()))
-      return Error{"reading the whole \"" + n.collection + "\" collection is not supported"};
+    if (auto s = RemoteTreeLayout::CheckCollectionRead(n); !s) return s.error();
     auto children = Query(n, DatabaseQuery::OrderByKey());
     if (!children) return children.error();
-    if (children->empty()) return std::optional<std::string>{};
-    platform::JsonWriter w;
-    w.StartObject();
-    for (const auto& child : *children) w.Key(child.key).Raw(child.json);
-    w.EndObject();
-    return std::optional<std::string>{w.Take()};
+    return RemoteTreeLayout::CollectionJson(*children);
   }
 
   RedisConnection& c_;

@@ -264,16 +264,10 @@ class Tree {
   }
 
   Result<std::optional<std::string>> ReadCollection(const TreeNode& node) {
-    if (node.isCounterCollection || (node.collection == RemoteTreeLayout::kLeaderboards && !node.IsBoard()))
-      return Error{"reading the whole \"" + node.collection + "\" collection is not supported"};
+    if (auto s = RemoteTreeLayout::CheckCollectionRead(node); !s) return s.error();
     auto children = Query(node, DatabaseQuery::OrderByKey());
     if (!children) return children.error();
-    if (children->empty()) return std::optional<std::string>{};
-    platform::JsonWriter w;
-    w.StartObject();
-    for (const auto& child : *children) w.Key(child.key).Raw(child.json);
-    w.EndObject();
-    return std::optional<std::string>{w.Take()};
+    return RemoteTreeLayout::CollectionJson(*children);
   }
 
   Result<std::optional<int64_t>> StoredRate(std::string_view id) {
