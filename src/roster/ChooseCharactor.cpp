@@ -15,9 +15,10 @@ namespace ui = engine::ui;
 namespace palette = engine::palette;
 
 namespace {
-constexpr engine::Rect kSelectRect{0, 240, 108, 64};
-constexpr engine::Rect kDetailRect{116, 240, 108, 64};
-constexpr engine::Rect kWideDetailRect{0, 240, 224, 64};
+// The name's line is taller than its 32 px glyphs; the buttons sit below all of it.
+constexpr engine::Rect kSelectRect{0, 248, 108, 56};
+constexpr engine::Rect kDetailRect{116, 248, 108, 56};
+constexpr engine::Rect kWideDetailRect{0, 248, 224, 56};
 }  // namespace
 
 ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name) {
@@ -31,7 +32,7 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
   item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 56, 32}, "", 32).Ref();
   engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 40}, palette::Sky, true);
   item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 88, 32}, "", 32).Ref();
-  item.nameText = AddText(node, name + "/Name", {0, 208, kSize.x, 32}, "", 32, palette::White).Ref();
+  item.nameText = AddText(node, name + "/Name", {0, 206, kSize.x, 40}, "", 32, palette::White).Ref();
   Component<ui::Text>(item.nameText)->shadow = true;
   Component<ui::Text>(item.nameText)->wrap = false;  // a long name shrinks on its one line
   item.selectButton = AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
