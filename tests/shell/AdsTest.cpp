@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "shell/AppOpenAdController.h"
 #include "shell/ButtonsAndCoin.h"
@@ -33,6 +34,7 @@ class ThreadedAdService : public AdService {
     ++loads[static_cast<int>(kind)];
     auto ad = std::make_shared<Ad>();
     last[static_cast<int>(kind)] = ad;
+    everyAd.push_back(ad);  // tests keep references to ads the controllers have let go
     const bool fail = failNext;
     failNext = false;
     std::thread([done, ad, fail] {
@@ -46,6 +48,7 @@ class ThreadedAdService : public AdService {
 
   int loads[4] = {};
   std::shared_ptr<Ad> last[4];
+  std::vector<std::shared_ptr<Ad>> everyAd;
   bool failNext = false;
 };
 
