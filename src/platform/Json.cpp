@@ -1,7 +1,9 @@
 #include "platform/Json.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -182,6 +184,7 @@ std::string JsonValue::Serialize() const {
 }
 
 struct JsonDocument::Impl {
+  std::string text;  // the parsed text when the document was parsed in place: its strings point into it
   rapidjson::Document document;
 };
 
@@ -190,16 +193,54 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument::~JsonDocument() = default;
 
-Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes) {
-  if (text.size() > maxBytes)
-    return Error{"JSON text is " + std::to_string(text.size()) + " bytes, the limit is " + std::to_string(maxBytes)};
-  auto impl = std::make_unique<Impl>();
-  // Iterative parsing: hostile nesting cannot overflow the stack.
-  impl->document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (impl->document.HasParseError()) {
-    return Error{std::string("JSON parse error at offset ") + std::to_string(impl->document.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(impl->document.GetParseError())};
+namespace {
+
+// Iterative parsing: hostile nesting cannot overflow the stack.
+constexpr unsigned kParseFlags = rapidjson::kParseIterativeFlag;
+
+Status CheckSize(size_t size, size_t maxBytes) {
+  if (size <= maxBytes) return {};
+  return Error{"JSON text is " + std::to_string(size) + " bytes, the limit is " + std::to_string(maxBytes)};
+}
+
+// Both streams read a NUL byte as the end of the text, so a parse that stopped short of the real
+// end hid a NUL followed by anything at all.
+Status CheckParsed(const rapidjson::Document& document, size_t stoppedAt, size_t size) {
+  if (document.HasParseError()) {
+    return Error{std::string("JSON parse error at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
+                 rapidjson::GetParseError_En(document.GetParseError())};
   }
+  if (stoppedAt != size) {
+    return Error{std::string("JSON parse error at offset ") + std::to_string(stoppedAt) + ": " +
+                 rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)};
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes) {
+  if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  auto impl = std::make_unique<Impl>();
+  rapidjson::MemoryStream memory(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+  impl->document.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);
+  if (Status s = CheckParsed(impl->document, memory.Tell(), text.size()); !s) return s.error();
+  return JsonDocument(std::move(impl));
+}
+
+Result<JsonDocument> JsonDocument::ParseOwned(std::string text, size_t maxBytes) {
+  if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  auto impl = std::make_unique<Impl>();
+  impl->text = std::move(text);
+  const size_t size = impl->text.size();
+  if (impl->text.capacity() < size + kParsePadding) impl->text.reserve(size + kParsePadding);
+  rapidjson::InsituStringStream stream(impl->text.data());
+  // Skips a byte order mark exactly as the reading stream of Parse does.
+  for (unsigned bom : {0xEFu, 0xBBu, 0xBFu})
+    if (static_cast<unsigned char>(stream.Peek()) == bom) stream.Take();
+  impl->document.ParseStream<kParseFlags | rapidjson::kParseInsituFlag>(stream);
+  if (Status s = CheckParsed(impl->document, stream.Tell(), size); !s) return s.error();
   return JsonDocument(std::move(impl));
 }
 

@@ -88,6 +88,10 @@ class JsonDocument {
  public:
   // Refuses text over maxBytes or nested deeper than the parser's stack allows.
   static Result<JsonDocument> Parse(std::string_view text, size_t maxBytes = kDefaultMaxBytes);
+  // The same checks, but parses inside `text` and keeps it: no string is copied. The text is
+  // rewritten while parsing, so a caller that may need the original bytes must get them again.
+  // Room for kParsePadding bytes past the end (capacity) spares a copy of the text.
+  static Result<JsonDocument> ParseOwned(std::string text, size_t maxBytes = kDefaultMaxBytes);
 
   JsonDocument(JsonDocument&&) noexcept;
   JsonDocument& operator=(JsonDocument&&) noexcept;
@@ -96,6 +100,8 @@ class JsonDocument {
   JsonValue Root() const;
 
   static constexpr size_t kDefaultMaxBytes = 256u << 20;
+  // The in-place parser reads whole aligned 16-byte blocks, up to 15 bytes past the terminator.
+  static constexpr size_t kParsePadding = 16;
 
  private:
   struct Impl;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/Json.h"
+
 namespace doodle::platform {
 namespace {
 
@@ -112,8 +114,12 @@ Result<std::optional<std::string>> SqlitePreferenceStore::Get(std::string_view k
   if (rc == SQLITE_DONE) return std::optional<std::string>{};
   if (rc != SQLITE_ROW) return SqlError("cannot read \"" + std::string(key) + "\"");
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 0));
-  const int bytes = sqlite3_column_bytes(get_, 0);
-  return std::optional<std::string>{std::string(text ? text : "", static_cast<size_t>(bytes))};
+  const auto bytes = static_cast<size_t>(sqlite3_column_bytes(get_, 0));
+  // Room for the in-place JSON parser past the end, so the document is not copied again.
+  std::optional<std::string> value(std::in_place);
+  value->reserve(bytes + JsonDocument::kParsePadding);
+  if (text) value->assign(text, bytes);
+  return value;
 }
 
 Status SqlitePreferenceStore::Set(std::string_view key, std::string_view text) {

@@ -53,12 +53,16 @@ Result<std::optional<DocumentStore::Stored>> DocumentStore::Read(std::string_vie
   auto text = store_.Get(key);
   if (!text) return text.error();
   if (!*text) return std::optional<Stored>{};
-  auto document = platform::JsonDocument::Parse(**text);
-  if (!document) {
-    if (Status s = KeepAside(key, **text, document.message(), nullptr); !s) return s.error();
-    return std::optional<Stored>{};
-  }
-  return std::optional<Stored>{Stored{std::move(**text), std::move(*document)}};
+  auto document = platform::JsonDocument::ParseOwned(std::move(**text));
+  if (document) return std::optional<Stored>{Stored{std::move(*document)}};
+
+  // The in-place parse consumed the text: read it again, so the copy kept aside is the stored one.
+  auto original = store_.Get(key);
+  if (!original) return original.error();
+  if (!*original) return std::optional<Stored>{};
+  if (auto again = platform::JsonDocument::Parse(**original)) return std::optional<Stored>{Stored{std::move(*again)}};
+  if (Status s = KeepAside(key, **original, document.message(), nullptr); !s) return s.error();
+  return std::optional<Stored>{};
 }
 
 Status DocumentStore::Write(std::string_view key, std::string_view text) { return store_.Set(key, text); }
@@ -75,6 +79,13 @@ Status DocumentStore::KeepAside(std::string_view key, std::string_view text, std
   engine::Log::Warning("store: \"" + std::string(key) + "\" is damaged (" + std::string(reason) + "); kept aside as " +
                        copy->string() + (repaired ? ", the readable part stays" : ", reading it as absent"));
   return repaired ? store_.Set(key, *repaired) : store_.Remove(key);
+}
+
+Status DocumentStore::KeepAsideStored(std::string_view key, std::string_view reason, const std::string* repaired) {
+  auto original = store_.Get(key);
+  if (!original) return original.error();
+  if (!*original) return {};
+  return KeepAside(key, **original, reason, repaired);
 }
 
 Result<std::filesystem::path> DocumentStore::WriteCopy(std::string_view key, std::string_view text) {

@@ -19,8 +19,9 @@ class DocumentStore {
  public:
   DocumentStore(platform::PreferenceStore& store, const engine::Clock& clock, std::filesystem::path dataFolder);
 
+  // The text is parsed in place and not kept: KeepAsideStored reads it again in the rare case it
+  // must be kept aside.
   struct Stored {
-    std::string text;
     platform::JsonDocument document;
   };
   // nullopt when the key is absent, or when its text was not JSON (then kept aside and removed).
@@ -31,6 +32,9 @@ class DocumentStore {
   // Copies `text` under corrupt/, then stores `repaired` under the key, or removes the key when
   // repaired is null. The key is left untouched when the copy fails.
   Status KeepAside(std::string_view key, std::string_view text, std::string_view reason, const std::string* repaired);
+  // KeepAside of the text stored under the key now, read again from the store: what gets copied
+  // is exactly what the repair replaces. Nothing to do when the key is gone meanwhile.
+  Status KeepAsideStored(std::string_view key, std::string_view reason, const std::string* repaired);
 
   static constexpr const char* kCorruptFolder = "corrupt";
 

@@ -18,11 +18,10 @@ std::shared_ptr<const Repository::Services> gServices;
 DocumentStore Documents(const Repository::Services& s) { return DocumentStore(*s.store, *s.clock, s.dataFolder); }
 
 // Logs what a lenient read left out, then keeps the original aside and stores the readable part.
-Status Repair(DocumentStore& docs, std::string_view key, std::string_view text, const ReadIssues& issues,
-              const std::string& repaired) {
+Status Repair(DocumentStore& docs, std::string_view key, const ReadIssues& issues, const std::string& repaired) {
   for (const auto& issue : issues) engine::Log::Warning("store: \"" + std::string(key) + "\": " + issue);
   const std::string reason = std::to_string(issues.size()) + (issues.size() == 1 ? " bad entry" : " bad entries");
-  return docs.KeepAside(key, text, reason, &repaired);
+  return docs.KeepAsideStored(key, reason, &repaired);
 }
 
 Result<RepositoryCharactor> ReadRepositoryCharactor(std::string_view key) {
@@ -35,11 +34,11 @@ Result<RepositoryCharactor> ReadRepositoryCharactor(std::string_view key) {
   ReadIssues issues;
   auto doc = RepositoryCharactor::FromJson((*stored)->document.Root(), issues);
   if (!doc) {
-    if (Status s = docs.KeepAside(key, (*stored)->text, doc.message(), nullptr); !s) return s.error();
+    if (Status s = docs.KeepAsideStored(key, doc.message(), nullptr); !s) return s.error();
     return RepositoryCharactor{};
   }
   if (!issues.empty()) {
-    if (Status s = Repair(docs, key, (*stored)->text, issues, doc->ToJson()); !s) return s.error();
+    if (Status s = Repair(docs, key, issues, doc->ToJson()); !s) return s.error();
   }
   return doc;
 }
@@ -240,7 +239,7 @@ Result<CharaReleased> Repository::GetCharaReleased() {
   const platform::JsonValue root = (*stored)->document.Root();
   if (!root.IsObject()) {
     const std::string reason = "the document should be an object, found " + std::string(root.TypeName());
-    if (Status s = docs.KeepAside(KEY_CHARARELEASED, (*stored)->text, reason, nullptr); !s) return s.error();
+    if (Status s = docs.KeepAsideStored(KEY_CHARARELEASED, reason, nullptr); !s) return s.error();
     return CharaReleased{};
   }
   ReadIssues issues;
@@ -250,7 +249,7 @@ Result<CharaReleased> Repository::GetCharaReleased() {
   if (!issues.empty()) {
     platform::JsonWriter w;
     released.WriteJson(w);
-    if (Status s = Repair(docs, KEY_CHARARELEASED, (*stored)->text, issues, w.Take()); !s) return s.error();
+    if (Status s = Repair(docs, KEY_CHARARELEASED, issues, w.Take()); !s) return s.error();
   }
   return released;
 }

@@ -49,15 +49,14 @@ Result<UserInfo> Load(const Repository::Services& services) {
   ReadIssues issues;
   auto profile = UserInfo::FromJson((*stored)->document.Root(), now, issues);
   if (!profile) {
-    if (Status s = docs.KeepAside(Repository::KEY_USERINFO, (*stored)->text, profile.message(), nullptr); !s)
-      return s.error();
+    if (Status s = docs.KeepAsideStored(Repository::KEY_USERINFO, profile.message(), nullptr); !s) return s.error();
     return UserInfo(now);
   }
   if (!issues.empty()) {
     for (const auto& issue : issues) engine::Log::Warning("store: \"userinfo\": " + issue);
     const std::string repaired = profile->ToJson();
     const std::string reason = std::to_string(issues.size()) + (issues.size() == 1 ? " bad entry" : " bad entries");
-    if (Status s = docs.KeepAside(Repository::KEY_USERINFO, (*stored)->text, reason, &repaired); !s) return s.error();
+    if (Status s = docs.KeepAsideStored(Repository::KEY_USERINFO, reason, &repaired); !s) return s.error();
   }
   return profile;
 }

@@ -32,12 +32,44 @@ TEST(JsonTest, CheckedReadsNameTheKeyAndTheProblem) {
 }
 
 TEST(JsonTest, RefusesBrokenTrailingAndOversizedText) {
-  EXPECT_FALSE(JsonDocument::Parse("{\"a\":").ok());
-  EXPECT_FALSE(JsonDocument::Parse("{} x").ok());
-  EXPECT_FALSE(JsonDocument::Parse("").ok());
-  EXPECT_FALSE(JsonDocument::Parse("[1,2,3]", 4).ok());
-  std::string deep(100000, '[');
-  EXPECT_FALSE(JsonDocument::Parse(deep).ok());  // must not overflow the stack
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    size_t maxBytes = JsonDocument::kDefaultMaxBytes;
+  };
+  const Case cases[] = {
+      {"{\"a\":"},
+      {"{} x"},
+      {""},
+      {"[1,2,3]", 4},
+      {std::string(100000, '[')},  // must not overflow the stack
+      {"{}\0"s},                   // a NUL byte ends neither stream's text early
+      {"[1]\0[2]"s},
+      {"{\"a\":\"x\0y\"}"s},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(JsonDocument::Parse(c.text, c.maxBytes).ok()) << c.text;
+    EXPECT_FALSE(JsonDocument::ParseOwned(c.text, c.maxBytes).ok()) << c.text;
+  }
+  EXPECT_EQ(JsonDocument::ParseOwned("[1]\0 "s).message(),
+            "JSON parse error at offset 3: The document root must not be followed by other values.");
+  EXPECT_EQ(JsonDocument::ParseOwned("{\"a\":").message(), JsonDocument::Parse("{\"a\":").message());
+}
+
+TEST(JsonTest, ParsingInPlaceReadsWhatTheCopyingParseReads) {
+  std::string big = "[\"" + std::string(5000, 'x') + "\"";
+  for (int i = 0; i < 200; ++i) big += ",{\"k\":\"a\\u00e9\\n\\\"" + std::to_string(i) + "\",\"f\":0.25}";
+  big += "]";
+  const std::string texts[] = {"\"s\"", R"({"n":null,"e":"\u3093\t","i":-3})", "\xEF\xBB\xBF[true]", big};
+  for (const std::string& text : texts) {
+    auto copied = JsonDocument::Parse(text);
+    auto inPlace = JsonDocument::ParseOwned(text);
+    ASSERT_TRUE(copied.ok() && inPlace.ok()) << text;
+    EXPECT_EQ(inPlace->Root().Serialize(), copied->Root().Serialize());
+    // The strings point into the kept text: moving the document keeps them.
+    JsonDocument moved = std::move(*inPlace);
+    EXPECT_EQ(moved.Root().Serialize(), copied->Root().Serialize());
+  }
 }
 
 }  // namespace

@@ -104,6 +104,28 @@ TEST_F(CorruptDocumentTest, BadRecordsAreSkippedAndTheRestIsKept) {
   EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), clean.ToJson());
 }
 
+// The document is parsed in place, which rewrites its text: the copy kept aside must still be the
+// stored bytes, escapes included.
+TEST_F(CorruptDocumentTest, TheCopyKeptAsideIsTheStoredTextByteForByte) {
+  auto escaped = MakeCharactor("escaped", "\"quoted\"\tand \u00e9");
+  const std::string original =
+      " {\"charactors\":[" + escaped->ToJson() + ",\"\\u3093\"],\"rates\":[],\"IsOnlineChallanger\":[\"a\\nb\"]} ";
+  ASSERT_TRUE(store_->Set(Repository::KEY_CHARACTOR, original).ok());
+  auto charactors = Repository::GetCharactors();
+  ASSERT_TRUE(charactors.ok());
+  ASSERT_THAT(Ids(*charactors), ElementsAre("escaped"));
+  EXPECT_EQ((*charactors)[0]->name, "\"quoted\"\tand \u00e9");
+  auto copies = CorruptCopies();
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadFile(copies[0]), original);
+
+  const std::string broken = "{\"coinCount\": 12, \"name\": \"\\u00e9\\\"\",";
+  ASSERT_TRUE(store_->Set(Repository::KEY_USERINFO, broken).ok());
+  EXPECT_EQ(UserInfo::Instance().coinCount, 0);
+  ASSERT_EQ(CorruptCopies().size(), 2u);
+  EXPECT_EQ(ReadFile(CorruptCopies()[1]), broken);
+}
+
 TEST_F(CorruptDocumentTest, BadRatesChallengersAndRevealedEntriesAreSkipped) {
   ASSERT_TRUE(store_
                   ->Set(Repository::KEY_RATE,
