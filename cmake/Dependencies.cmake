@@ -24,6 +24,11 @@ endif()
 
 add_library(doodle_rapidjson INTERFACE)
 target_compile_definitions(doodle_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+# SSE2 scans of strings and blanks in NUL-ended texts (every x86-64 has it). Set for every user of
+# RapidJSON alike, so no two copies of its templates differ.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  target_compile_definitions(doodle_rapidjson INTERFACE RAPIDJSON_SSE2)
+endif()
 if(TARGET RapidJSON)
   target_link_libraries(doodle_rapidjson INTERFACE RapidJSON)
 else()

@@ -100,7 +100,7 @@ class JsonDocument {
   JsonValue Root() const;
 
   static constexpr size_t kDefaultMaxBytes = 256u << 20;
-  // The in-place parser reads whole aligned 16-byte blocks, up to 15 bytes past the terminator.
+  // The in-place parser scans whole aligned 16-byte blocks, up to 15 bytes past the terminator.
   static constexpr size_t kParsePadding = 16;
 
  private:
