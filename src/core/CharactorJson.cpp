@@ -45,14 +45,15 @@ std::string Charactor::ToJson() const {
 Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
   if (!v.IsObject()) return Error{"a character record should be an object, found " + std::string(v.TypeName())};
   auto c = std::make_shared<Charactor>();
+  size_t order = 0;  // records are normally read back in the order WriteJson wrote them
   auto str = [&](std::string_view key, std::string& out) -> Status {
-    auto r = v.StringAt(key);
+    auto r = v.StringAt(key, &order);
     if (!r) return r.error();
     out = std::move(*r);
     return {};
   };
   auto i32 = [&](std::string_view key, int32_t& out) -> Status {
-    auto r = v.Int32At(key);
+    auto r = v.Int32At(key, &order);
     if (!r) return r.error();
     out = *r;
     return {};
@@ -62,7 +63,7 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
       str("base64image", c->base64image),
       str("name", c->name),
       [&]() -> Status {
-        auto r = v.Int64At("birthDay");
+        auto r = v.Int64At("birthDay", &order);
         if (!r) return r.error();
         c->birthDay = *r;
         return {};
@@ -78,14 +79,14 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
       i32("hitRate", c->hitRate),
       i32("dodgeRate", c->dodgeRate),
       [&]() -> Status {
-        auto r = v.FloatAt("hissatsuwazaColor");
+        auto r = v.FloatAt("hissatsuwazaColor", &order);
         if (!r) return r.error();
         c->hissatsuwazaColor = *r;
         return {};
       }(),
       [&]() -> Status {
         // No special-move name at all (null or absent) differs from an empty one.
-        auto member = v.Find("hissatsuwazaName");
+        auto member = v.Find("hissatsuwazaName", &order);
         if (!member || member->IsNull()) return {};
         if (!member->IsString())
           return Error{"field \"hissatsuwazaName\" should be a string or null, found " +

@@ -109,6 +109,20 @@ std::optional<JsonValue> JsonValue::Find(std::string_view key) const {
   return JsonValue(&it->value);
 }
 
+std::optional<JsonValue> JsonValue::Find(std::string_view key, size_t* order) const {
+  if (!order) return Find(key);
+  const auto& v = V(value_);
+  if (v.IsObject() && *order < v.MemberCount()) {
+    const auto& member = *(v.MemberBegin() + *order);
+    if (std::string_view(member.name.GetString(), member.name.GetStringLength()) == key) {
+      ++*order;
+      return JsonValue(&member.value);
+    }
+  }
+  *order = std::numeric_limits<size_t>::max();
+  return Find(key);
+}
+
 size_t JsonValue::Size() const {
   const auto& v = V(value_);
   if (v.IsArray()) return v.Size();
@@ -142,26 +156,26 @@ std::string_view JsonValue::TypeName() const {
   return "a number";
 }
 
-Result<std::string> JsonValue::StringAt(std::string_view key) const {
-  auto member = Find(key);
+Result<std::string> JsonValue::StringAt(std::string_view key, size_t* order) const {
+  auto member = Find(key, order);
   if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
   if (!member->IsString()) return Error{KeyError(key, "a string", member->TypeName())};
   return std::string(member->GetString());
 }
-Result<int32_t> JsonValue::Int32At(std::string_view key) const {
-  auto member = Find(key);
+Result<int32_t> JsonValue::Int32At(std::string_view key, size_t* order) const {
+  auto member = Find(key, order);
   if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
   if (!member->IsInt32()) return Error{KeyError(key, "a 32-bit integer", member->TypeName())};
   return member->GetInt32();
 }
-Result<int64_t> JsonValue::Int64At(std::string_view key) const {
-  auto member = Find(key);
+Result<int64_t> JsonValue::Int64At(std::string_view key, size_t* order) const {
+  auto member = Find(key, order);
   if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
   if (!member->IsInt64()) return Error{KeyError(key, "a 64-bit integer", member->TypeName())};
   return member->GetInt64();
 }
-Result<float> JsonValue::FloatAt(std::string_view key) const {
-  auto member = Find(key);
+Result<float> JsonValue::FloatAt(std::string_view key, size_t* order) const {
+  auto member = Find(key, order);
   if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
   if (!member->IsNumber()) return Error{KeyError(key, "a number", member->TypeName())};
   const double d = member->GetDouble();
@@ -169,8 +183,8 @@ Result<float> JsonValue::FloatAt(std::string_view key) const {
     return Error{KeyError(key, "a 32-bit float", "an out-of-range number")};
   return static_cast<float>(d);
 }
-Result<bool> JsonValue::BoolAt(std::string_view key) const {
-  auto member = Find(key);
+Result<bool> JsonValue::BoolAt(std::string_view key, size_t* order) const {
+  auto member = Find(key, order);
   if (!member) return Error{"field \"" + std::string(key) + "\" is missing"};
   if (!member->IsBool()) return Error{KeyError(key, "a boolean", member->TypeName())};
   return member->GetBool();

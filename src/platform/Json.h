@@ -55,6 +55,10 @@ class JsonValue {
   bool IsInt64() const;
 
   std::optional<JsonValue> Find(std::string_view key) const;
+  // Find for members read in the order they were written: tries the member at *order first and
+  // steps past it, else falls back to Find for good. Keys read through one `order` must differ
+  // (then the first member of that name is found, as Find finds it).
+  std::optional<JsonValue> Find(std::string_view key, size_t* order) const;
   size_t Size() const;  // array elements or object members
   JsonValue operator[](size_t index) const;
   // Member name and value of an object's index-th member.
@@ -69,11 +73,11 @@ class JsonValue {
   bool GetBool() const;
 
   // Checked member reads for records from outside: an error names the key and what was found.
-  Result<std::string> StringAt(std::string_view key) const;
-  Result<int32_t> Int32At(std::string_view key) const;
-  Result<int64_t> Int64At(std::string_view key) const;
-  Result<float> FloatAt(std::string_view key) const;
-  Result<bool> BoolAt(std::string_view key) const;
+  Result<std::string> StringAt(std::string_view key, size_t* order = nullptr) const;
+  Result<int32_t> Int32At(std::string_view key, size_t* order = nullptr) const;
+  Result<int64_t> Int64At(std::string_view key, size_t* order = nullptr) const;
+  Result<float> FloatAt(std::string_view key, size_t* order = nullptr) const;
+  Result<bool> BoolAt(std::string_view key, size_t* order = nullptr) const;
 
   std::string Serialize() const;
   std::string_view TypeName() const;

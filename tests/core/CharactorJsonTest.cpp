@@ -46,6 +46,37 @@ TEST(CharactorJsonTest, SpecialMoveNameNoneIsNullAndDiffersFromEmpty) {
   EXPECT_FALSE((*backAbsent)->hissatsuwazaName.has_value());
 }
 
+// Records are read trying the written order first; any other order, or a repeated name, reads as a
+// plain look-up by name does (the first member of a name counts).
+TEST(CharactorJsonTest, MembersOutOfOrderOrRepeatedReadAsByName) {
+  auto expected = Charactor::FromJson(kRecord);
+  ASSERT_TRUE(expected.ok());
+  auto doc = platform::JsonDocument::Parse(kRecord);
+  ASSERT_TRUE(doc.ok());
+  const platform::JsonValue root = doc->Root();
+  auto reordered = [&](std::vector<size_t> order) {
+    std::string text = "{";
+    for (size_t i : order)
+      text += (text.size() > 1 ? "," : "") + platform::JsonWriter().String(root.MemberName(i)).Take() + ":" +
+              root.MemberValue(i).Serialize();
+    return text + "}";
+  };
+  std::vector<size_t> reversed;
+  for (size_t i = root.Size(); i-- > 0;) reversed.push_back(i);
+  std::vector<size_t> swapped = {0, 1, 2, 3, 5, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  for (const std::string& text : {reordered(reversed), reordered(swapped)}) {
+    auto c = Charactor::FromJson(text);
+    ASSERT_TRUE(c.ok()) << text << ": " << c.message();
+    EXPECT_EQ((*c)->ToJson(), kRecord);
+  }
+
+  const std::string repeated = std::string(R"({"hitPoint":1,)") + (kRecord + 1);
+  auto c = Charactor::FromJson(repeated);
+  ASSERT_TRUE(c.ok()) << c.message();
+  EXPECT_EQ((*c)->hitPoint, 1);
+  EXPECT_EQ((*c)->id, (*expected)->id);
+}
+
 TEST(CharactorJsonTest, BadRecordsNameTheField) {
   auto replace = [](std::string from, std::string to) {
     std::string text = kRecord;
