@@ -231,6 +231,27 @@ Status CheckParsed(const rapidjson::Document& document, size_t stoppedAt, size_t
   return {};
 }
 
+#if defined(RAPIDJSON_SSE2)
+// RapidJSON's SSE2 string scan takes only bytes up to 0x19 for control characters, so raw bytes
+// 0x1A-0x1F inside a string would pass. No JSON text holds them raw anywhere.
+bool HasRawControlThatSimdMisses(std::string_view text) {
+  const __m128i first = _mm_set1_epi8(0x1A);
+  const __m128i span = _mm_set1_epi8(0x1F - 0x1A);
+  __m128i found = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i offset = _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), first);
+    found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset));  // offset <= span
+  }
+  if (_mm_movemask_epi8(found) != 0) return true;
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x1A && static_cast<unsigned char>(text[i]) <= 0x1F) return true;
+  return false;
+}
+#else
+bool HasRawControlThatSimdMisses(std::string_view) { return false; }
+#endif
+
 }  // namespace
 
 Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes) {
@@ -245,6 +266,8 @@ Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes)
 
 Result<JsonDocument> JsonDocument::ParseOwned(std::string text, size_t maxBytes) {
   if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  // The copying parse checks every byte and words the error the same way.
+  if (HasRawControlThatSimdMisses(text)) return Parse(text, maxBytes);
   auto impl = std::make_unique<Impl>();
   impl->text = std::move(text);
   const size_t size = impl->text.size();

@@ -46,6 +46,9 @@ TEST(JsonTest, RefusesBrokenTrailingAndOversizedText) {
       {"{}\0"s},                   // a NUL byte ends neither stream's text early
       {"[1]\0[2]"s},
       {"{\"a\":\"x\0y\"}"s},
+      {"[\"\x1A\"]"},  // raw control characters, also where the string is scanned in blocks
+      {"[\"" + std::string(40, 'x') + "\x1F" + std::string(40, 'x') + "\"]"},
+      {"[\"" + std::string(40, 'x') + "\x01\"]"},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(JsonDocument::Parse(c.text, c.maxBytes).ok()) << c.text;
