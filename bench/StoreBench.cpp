@@ -125,6 +125,13 @@ void BM_JsonParse(benchmark::State& state) {
   SetDocumentCounters(state, d);
 }
 
+// The in-place parse the store itself uses; the copy of the text is part of what it costs.
+void BM_JsonParseOwned(benchmark::State& state) {
+  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(platform::JsonDocument::ParseOwned(d.document));
+  SetDocumentCounters(state, d);
+}
+
 void BM_GetCharactors(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   UseSqlite(d);
@@ -169,6 +176,7 @@ void BM_MergeCharactorInMemory(benchmark::State& state) {
 #define STORE_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_SqliteGet) STORE_SIZES;
 BENCHMARK(BM_JsonParse) STORE_SIZES;
+BENCHMARK(BM_JsonParseOwned) STORE_SIZES;
 BENCHMARK(BM_GetCharactors) STORE_SIZES;
 BENCHMARK(BM_GetCharactorsSortedRate) STORE_SIZES;
 BENCHMARK(BM_MergeCharactor) STORE_SIZES;
