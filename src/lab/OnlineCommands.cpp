@@ -13,6 +13,7 @@
 #include "platform/Json.h"
 #include "platform/Settings.h"
 #include "platform/Ticks.h"
+#include "store/OnlineStore.h"
 #include "store/RemoteDatabaseFactory.h"
 #include "store/RemoteRepository.h"
 #include "store/RemoteSeeder.h"
@@ -51,11 +52,7 @@ struct Session {
     auto settings = platform::Settings::Load(folder / platform::Settings::kFileName);
     database = Check(store::RemoteDatabaseFactory::Open(
         settings, folder, o.backend.empty() ? std::nullopt : std::optional<std::string>(o.backend)));
-    if (seedIfEmpty && !o.noSeed && database->BackendName() == "sqlite") {
-      platform::SystemClock clock;
-      Check(store::RemoteSeeder::SeedIfEmpty(*database, store::RemoteSeeder::kDefaultCount,
-                                             static_cast<int32_t>(clock.NowTicks()), clock));
-    }
+    if (seedIfEmpty && !o.noSeed) Check(store::OnlineStore::SeedEmbeddedIfEmpty(*database, platform::SystemClock()));
     // The lab keeps no profile: likes and reports are not noted anywhere.
     repository = RemoteRepository::Create({database, mainThread, nullptr, [](auto&) {}, [](auto&) {}});
   }

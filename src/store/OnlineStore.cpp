@@ -16,18 +16,20 @@ Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_p
   const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
   auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend));
   if (!database) return Error{"online store: " + database.message()};
-  if ((*database)->BackendName() == "sqlite") {
-    auto seeded = RemoteSeeder::SeedIfEmpty(**database, RemoteSeeder::kDefaultCount,
-                                            static_cast<int32_t>(clock->NowTicks()), *clock);
-    if (!seeded)
-      engine::Log::Warning("online store: seeding failed: " + seeded.message());
-    else if (*seeded > 0)
-      engine::Log::Message("online store: seeded " + std::to_string(*seeded) + " characters");
-  }
+  if (auto seeded = SeedEmbeddedIfEmpty(**database, *clock); !seeded)
+    engine::Log::Warning("online store: seeding failed: " + seeded.message());
+  else if (*seeded > 0)
+    engine::Log::Message("online store: seeded " + std::to_string(*seeded) + " characters");
   auto repository = RemoteRepository::Create({*database, std::move(mainThread), (*local)->store, nullptr, nullptr});
   RemoteRepository::Install(repository);
   repository->RetryOutbox();
   return {};
+}
+
+Result<int> OnlineStore::SeedEmbeddedIfEmpty(RealtimeDatabase& database, const engine::Clock& clock) {
+  if (database.BackendName() != "sqlite") return 0;
+  return RemoteSeeder::SeedIfEmpty(database, RemoteSeeder::kDefaultCount, static_cast<int32_t>(clock.NowTicks()),
+                                   clock);
 }
 
 void OnlineStore::Stop() { RemoteRepository::Install(nullptr); }
