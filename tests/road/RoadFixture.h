@@ -23,6 +23,7 @@
 #include "game/AllScenes.h"
 #include "paint/scene/PaintPlatform.h"
 #include "platform/Guid.h"
+#include "road/TempFolder.h"
 #include "roster/ChooseManager.h"
 #include "roster/RateWindow.h"
 #include "shell/AdBaseController.h"
@@ -66,7 +67,7 @@ class RoadTest : public ::testing::Test {
     StopStores();
     ForgetProcessState();
     ::unsetenv("DOODLE_BRAWL_DATA_DIR");
-    std::filesystem::remove_all(folder_);
+    RemoveTempFolder(folder_);
   }
 
   // ---- the process ------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "battle/InterstitialAd.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SceneTest.h"
+#include "road/TempFolder.h"
 #include "shell/ComingSoonScene.h"
 #include "shell/LoadingScene.h"
 #include "shell/ShareAllScenes.h"
@@ -50,7 +51,7 @@ class ScreenTest : public ::testing::Test {
     store::OnlineStore::Stop();
     store::LocalStore::Stop();
     shell::ShareAllScenes::ResetAll();
-    std::filesystem::remove_all(folder_);
+    RemoveTempFolder(folder_);
   }
 
   void StartStore() {
