@@ -20,6 +20,12 @@ std::vector<SynthTune> BuildEffects() {
   effects.push_back({"click", 60, false, {Track(Waveform::Square, 0.25f, 0.35f, "c6:2 g6:2")}});
   effects.push_back(
       {"hit", 60, false, {Track(Waveform::Noise, 0, 0.6f, "c4:7"), Track(Waveform::Square, 0.5f, 0.3f, "g4:8", -60)}});
+  // Two quick snips of the blades.
+  effects.push_back({"scissor",
+                     60,
+                     false,
+                     {Track(Waveform::Noise, 0, 0.45f, "c8:2 r:2 c8:2"),
+                      Track(Waveform::Square, 0.125f, 0.2f, "e7:1 r:3 c7:1", -40)}});
   effects.push_back({"special",
                      30,
                      false,

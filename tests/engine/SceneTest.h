@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/AudioService.h"
 #include "engine/Clock.h"
@@ -14,6 +15,16 @@
 #include "engine/ui/InputField.h"
 
 namespace doodle::engine {
+
+// Silent, but remembers the effects asked for, so a test can check that an action made its sound.
+class RecordingAudioService final : public AudioService {
+ public:
+  void PlaySe(std::string_view name) override { effects.emplace_back(name); }
+  void PlayMusic(std::string_view) override {}
+  void StopMusic() override {}
+  void SetPitch(float) override {}
+  std::vector<std::string> effects;
+};
 
 // Drives real scenes headless: a test clock that moves with the frames, silent audio, fixed 1/60 s
 // frames, and presses that go through Input like a player's fingers.
@@ -96,7 +107,7 @@ class SceneTest {
   }
 
   TestClock clock;
-  SilentAudioService audio;
+  RecordingAudioService audio;
   bool japanese = false;
 
  private:

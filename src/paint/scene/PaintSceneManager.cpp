@@ -331,7 +331,7 @@ void PaintSceneManager::scissor() {
     if (alive.expired()) return;
     SetBlocker(false);
     scissorOverlay_->SetActive(false);
-    engine().audio().PlaySe("hit");
+    engine().audio().PlaySe("scissor");
   });
   scissorView_->Refresh();
 }

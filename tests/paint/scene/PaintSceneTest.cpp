@@ -110,6 +110,7 @@ TEST_F(PaintSceneTest, ScissorsTapKeepsOnlyThePixelUnderIt) {
   EXPECT_FALSE(Active("NormalToolsBlocker"));
   EXPECT_THAT(Painted(Drawing()), ElementsAre(Pixel{20, 30}));
   EXPECT_EQ(m().mainCanvas().HistoryCount(), steps + 1);
+  EXPECT_EQ(scene_.audio.effects.back(), "scissor");
   ASSERT_TRUE(scene_.Press("UndoButton").ok());
   EXPECT_EQ(Painted(Drawing()).size(), 2500u);
 }
