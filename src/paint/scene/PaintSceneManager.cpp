@@ -209,7 +209,8 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   Node& cameraNode = widgets::AddNode(root, "CameraPanel", kCanvasRect);
   cameraNode.AddComponent<ui::Panel>(palette::Night);
   auto& preview = widgets::AddNode(cameraNode, "CameraPreview", {100, 60, 400, 400}).AddComponent<ui::Image>();
-  auto& cameraMessage = widgets::AddText(cameraNode, "CameraMessage", {32, 480, 536, 96}, "", 32);
+  // Only shown while there is no picture (starting, or no camera), so it takes the middle.
+  auto& cameraMessage = widgets::AddText(cameraNode, "CameraMessage", {32, 200, 536, 176}, "", 32);
   cameraMessage.color = palette::Paper;
   m.cameraCanvas_ = &cameraNode.AddComponent<WebCam>(m.mainCanvas_, preview, cameraMessage, [] {
     return PaintPlatform::Current().openCamera ? PaintPlatform::Current().openCamera() : nullptr;

@@ -22,6 +22,8 @@ void WebCam::Show() {
   latest_.reset();
   failed_ = false;
   rawImage_.picture = nullptr;
+  // Hidden until the first frame: an empty image would show as a blank white square.
+  rawImage_.node().SetActive(false);
   node().SetActive(true);
   SetMessage(Both("カメラを じゅんびしています…", "Starting the camera..."));
   if (!webCamTexture_ && factory_) webCamTexture_ = factory_();
@@ -74,6 +76,7 @@ void WebCam::Update(float) {
   latest_ = CameraFrame::LowerLeftSquare(*frame, INPUT_SIZE);
   rawImage_.picture = std::make_shared<engine::Picture>(*latest_);
   if (first) {
+    rawImage_.node().SetActive(true);
     SetMessage("");
     if (OnStateChanged) OnStateChanged();
   }

@@ -59,6 +59,7 @@ TEST_F(PaintCameraTest, OkBeforeTheFirstFrameDoesNothingThenTakesTheLowerLeftSqu
   EXPECT_EQ(m().mode(), Mode::Camera);
   EXPECT_TRUE(Active("NormalToolsBlocker"));
   EXPECT_FALSE(Interactable("CameraOkButton"));
+  EXPECT_FALSE(Active("CameraPreview")) << "no blank square before the first frame";
   m().endCamera(true);  // even when called directly
   EXPECT_EQ(m().mode(), Mode::Camera);
   EXPECT_FALSE(m().mainCanvas().CanUndo());
@@ -70,6 +71,7 @@ TEST_F(PaintCameraTest, OkBeforeTheFirstFrameDoesNothingThenTakesTheLowerLeftSqu
   camera_.next = frame;
   scene_.StepFrames(3);
   EXPECT_TRUE(Interactable("CameraOkButton"));
+  EXPECT_TRUE(Active("CameraPreview"));
   EXPECT_EQ(camera_.starts, 1);  // one stream, not one a frame
   ASSERT_TRUE(scene_.Press("CameraOkButton").ok());
   EXPECT_EQ(m().mode(), Mode::Drawing);
