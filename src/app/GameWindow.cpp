@@ -31,6 +31,8 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
                                       Viewport::kLogicalWidth, Viewport::kLogicalHeight);
   if (!window->canvas_) return Error{std::string("cannot create the 1280 × 720 canvas: ") + SDL_GetError()};
   SDL_SetTextureScaleMode(window->canvas_, SDL_ScaleModeNearest);
+  // Every frame paints the whole canvas opaque; blending it onto the window would only cost time.
+  SDL_SetTextureBlendMode(window->canvas_, SDL_BLENDMODE_NONE);
   window->Resized();
   return window;
 }

@@ -1,5 +1,6 @@
 #include "app/PictureCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,7 +35,6 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture) {
       engine::Log::Warning(std::string("A picture cannot become a texture: ") + SDL_GetError());
       return false;
     }
-    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
     entry.width = picture.width();
     entry.height = picture.height();
   }
@@ -47,10 +47,12 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture) {
   SDL_UpdateTexture(entry.texture, nullptr, flipped.data(), static_cast<int>(rowBytes));
   SDL_SetTextureScaleMode(entry.texture, picture.pointFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   entry.pointFilter = picture.pointFilter;
+  entry.opaque =
+      std::all_of(picture.pixels().begin(), picture.pixels().end(), [](const engine::Rgba8& p) { return p.a == 255; });
   return true;
 }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture) {
+SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha) {
   if (picture.empty()) return nullptr;
   static_assert(sizeof(engine::Rgba8) == 4);
   Entry& entry = entries_[&picture];
@@ -61,10 +63,11 @@ SDL_Texture* PictureCache::Get(const engine::Picture& picture) {
       SDL_SetTextureScaleMode(entry.texture, picture.pointFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
       entry.pointFilter = picture.pointFilter;
     }
-    return entry.texture;
+  } else {
+    if (!Upload(entry, picture)) return nullptr;
+    entry.hash = hash;
   }
-  if (!Upload(entry, picture)) return nullptr;
-  entry.hash = hash;
+  SDL_SetTextureBlendMode(entry.texture, entry.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return entry.texture;
 }
 

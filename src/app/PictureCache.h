@@ -18,8 +18,10 @@ class PictureCache {
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
 
-  // Null for an empty picture or when the texture cannot be made.
-  SDL_Texture* Get(const engine::Picture& picture);
+  // The texture, ready to draw at that alpha, or null for an empty picture or when the texture
+  // cannot be made. An opaque picture drawn at full alpha skips blending: the software renderer
+  // copies several times faster that way.
+  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha = 255);
   void EndFrame();
   size_t size() const { return entries_.size(); }
 
@@ -31,6 +33,7 @@ class PictureCache {
     int width = 0, height = 0;
     uint64_t hash = 0;
     bool pointFilter = true;
+    bool opaque = false;
     uint64_t lastUsedFrame = 0;
   };
   bool Upload(Entry& entry, const engine::Picture& picture);

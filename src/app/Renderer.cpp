@@ -151,9 +151,9 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
     Fill(rect, image.color, alpha);
     return;
   }
-  SDL_Texture* texture = pictures_.Get(*image.picture);
-  if (!texture) return;
   const SDL_Color tint = ToSdl(image.color, alpha);
+  SDL_Texture* texture = pictures_.Get(*image.picture, tint.a);
+  if (!texture) return;
   SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(texture, tint.a);
   const SDL_FRect target = ToSdl(rect);
@@ -318,9 +318,10 @@ void Renderer::DrawColorPicker(const ui::ColorPicker& picker, Rect, float alpha)
       }
   }
   for (auto [picture, rect] : {std::pair{&saturationSquare_, square}, std::pair{&hueBar_, bar}}) {
-    if (SDL_Texture* texture = pictures_.Get(*picture)) {
+    const auto alphaMod = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255);
+    if (SDL_Texture* texture = pictures_.Get(*picture, alphaMod)) {
       SDL_SetTextureColorMod(texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(alpha * 255));
+      SDL_SetTextureAlphaMod(texture, alphaMod);
       const SDL_FRect target = ToSdl(rect);
       SDL_RenderCopyF(renderer_, texture, nullptr, &target);
     }
