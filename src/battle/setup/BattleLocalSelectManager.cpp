@@ -31,7 +31,9 @@ void BattleLocalSelectManager::Update(float) {
   auto* left = rosterui::Component<CharactorSelectBox>(leftBox);
   auto* right = rosterui::Component<CharactorSelectBox>(rightBox);
   // A slot emptied by its clear button no longer counts.
-  rosterui::SetActive(playButton, left && right && left->IsSelected() && right->IsSelected());
+  const bool ready = left && right && left->IsSelected() && right->IsSelected();
+  rosterui::SetActive(playButton, ready);
+  rosterui::SetActive(playHint, !ready);
 }
 
 void BattleLocalSelectManager::Select(engine::Engine& engine, core::CharactorPtr c, LeftRight s) {

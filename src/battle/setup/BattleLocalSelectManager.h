@@ -21,6 +21,8 @@ class BattleLocalSelectManager : public engine::Behaviour {
   void Play();
 
   engine::NodeRef backButton, leftBox, rightBox, playButton;
+  // Asks for both fighters while the play button is hidden (optional).
+  engine::NodeRef playHint;
 
  private:
   void Draw(LeftRight s);

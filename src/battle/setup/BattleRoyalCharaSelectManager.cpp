@@ -59,7 +59,11 @@ int BattleRoyalCharaSelectManager::FilledCount() const {
   return filled;
 }
 
-void BattleRoyalCharaSelectManager::Update(float) { rosterui::SetActive(PlayButton, FilledCount() >= kMinFighters); }
+void BattleRoyalCharaSelectManager::Update(float) {
+  const bool ready = FilledCount() >= kMinFighters;
+  rosterui::SetActive(PlayButton, ready);
+  rosterui::SetActive(playHint, !ready);
+}
 
 void BattleRoyalCharaSelectManager::Play() {
   std::vector<core::CharactorPtr> fighters;

@@ -26,6 +26,8 @@ class BattleRoyalCharaSelectManager : public engine::Behaviour {
   static void Select(engine::Engine& engine, int i, core::CharactorPtr c);
 
   engine::NodeRef PlayButton, backButton, charactorSelectboxesParent;
+  // Says how many to pick while the play button is hidden (optional).
+  engine::NodeRef playHint;
 
  private:
   int FilledCount() const;

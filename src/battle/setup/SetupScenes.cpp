@@ -48,6 +48,10 @@ void BuildBattleLocalSelectScene(engine::SceneContext& context) {
   play.GetComponent<ui::Button>()->fill = palette::Gold;
   play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.playButton = play.Ref();
+  m.playHint =
+      rosterui::AddText(root, "playHint", {240, 600, 800, 64},
+                        MultilingualText{"ふたりを えらぶと たたかえるよ", "Pick both fighters to start the duel"})
+          .Ref();
 }
 
 void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
@@ -61,6 +65,9 @@ void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
   play.GetComponent<ui::Button>()->fill = palette::Gold;
   play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.PlayButton = play.Ref();
+  m.playHint = rosterui::AddText(root, "playHint", {880, 24, 384, 72},
+                                 MultilingualText{"3〜8にん えらんでね", "Pick 3 to 8 fighters"})
+                   .Ref();
   Node& slots = root.AddChild("charactorSelectboxesParent");
   slots.SetRect(72, 112, 1136, 576);
   for (int i = 0; i < BattleRoyalCharaSelectManager::kSlots; ++i) {

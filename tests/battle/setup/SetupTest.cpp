@@ -63,6 +63,7 @@ TEST_F(SetupTest, LocalDuelFillsBothSlotsAndHandsTheLocalRatesToTheStandby) {
   EXPECT_FALSE(InSlot("leftBox"));
   EXPECT_FALSE(InSlot("rightBox"));
   EXPECT_FALSE(Shown("playButton"));
+  EXPECT_TRUE(Shown("playHint")) << "the screen says what is missing";
 
   ChooseFromRoster("leftBox", strong, "BattleLocalSelect");
   auto entries = shell::CharaChooseInterface::instance->charactors;
@@ -75,6 +76,7 @@ TEST_F(SetupTest, LocalDuelFillsBothSlotsAndHandsTheLocalRatesToTheStandby) {
   EXPECT_EQ(InSlot("leftBox"), strong) << "the other side is kept";
   EXPECT_EQ(InSlot("rightBox"), fresh);
   ASSERT_TRUE(Shown("playButton"));
+  EXPECT_FALSE(Shown("playHint"));
 
   ASSERT_TRUE(Press("playButton"));
   ASSERT_TRUE(WaitForScene("BattleStandBy"));
@@ -132,11 +134,13 @@ TEST_F(SetupTest, BattleRoyalStartsWithTheFilledSlotsInSlotOrder) {
   ChooseFromRoster("Slot7", seven, "BattleRoyalCharaSelect");
   ChooseFromRoster("Slot2", two, "BattleRoyalCharaSelect");
   EXPECT_FALSE(Shown("PlayButton")) << "two are not enough";
+  EXPECT_TRUE(Shown("playHint"));
   ASSERT_TRUE(Press("Slot5/Draw"));
   ASSERT_TRUE(WaitForScene("Paint"));
   ShareAllScenes::Paint::whenCharaCreated(five);
   ASSERT_TRUE(WaitForScene("BattleRoyalCharaSelect"));
   ASSERT_TRUE(Shown("PlayButton"));
+  EXPECT_FALSE(Shown("playHint"));
 
   ASSERT_TRUE(Press("Slot5/Clear"));
   EXPECT_FALSE(Shown("PlayButton"));
