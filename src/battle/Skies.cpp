@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "engine/Palette.h"
+#include "engine/Scenery.h"
 
 namespace doodle::battle {
 
 namespace palette = engine::palette;
 using engine::Color;
-using engine::Rgba8;
 
 namespace {
-
-Rgba8 ToRgba8(Color c) {
-  auto channel = [](float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255)); };
-  return {channel(c.r), channel(c.g), channel(c.b), 255};
-}
 
 Color Mix(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1};
@@ -76,13 +71,6 @@ bool IsStar(int x, int y) {
   return h % 97 == 0;
 }
 
-// The height of a row of rounded hills at column x, counted up from the bottom.
-int HillHeight(int x, int base, int amplitude, float period, float phase) {
-  const float wave = std::sin(static_cast<float>(x) / period + phase) +
-                     0.5f * std::sin(static_cast<float>(x) / (period * 0.45f) + phase * 2);
-  return base + static_cast<int>(std::lround(wave * static_cast<float>(amplitude) / 1.5f));
-}
-
 }  // namespace
 
 engine::Picture Skies::Paint(Sky sky) {
@@ -100,9 +88,9 @@ engine::Picture Skies::Paint(Sky sky) {
       if (look.stars && top < 110 && IsStar(x, top)) c = palette::White;
       const int dx = x - look.discX, dy = top - look.discY;
       if (dx * dx + dy * dy <= look.discRadius * look.discRadius) c = look.disc;
-      if (y < HillHeight(x, 46, 14, 23.0f, 0.7f)) c = look.farHills;
-      if (y < HillHeight(x, 30, 10, 15.0f, 2.1f)) c = look.nearHills;
-      picture.Set(x, y, ToRgba8(c));
+      if (y < engine::HillHeight(x, 46, 14, 23.0f, 0.7f)) c = look.farHills;
+      if (y < engine::HillHeight(x, 30, 10, 15.0f, 2.1f)) c = look.nearHills;
+      picture.Set(x, y, c.ToRgba8());
     }
   }
   return picture;

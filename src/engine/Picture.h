@@ -16,6 +16,8 @@ struct Color {
   float r = 0, g = 0, b = 0, a = 1;
   friend bool operator==(const Color&, const Color&) = default;
   static Color FromRgba8(Rgba8 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+  // Each channel rounded to 8 bits, clamped to 0..1 first (NaN counts as 0).
+  Rgba8 ToRgba8() const;
 };
 
 // RGBA8 pixels with (0, 0) at the lower left, rows stored from the bottom row upward.

@@ -7,7 +7,8 @@
 namespace doodle::paint {
 
 MyCanvas::MyCanvas() {
-  auto pickerColor = [this] { return ToRgba8(tools_.Color()); };
+  // Picker colours are floats; the canvases store 8-bit pixels, rounded once here.
+  auto pickerColor = [this] { return tools_.Color().ToRgba8(); };
   tools_.CallbackWhenSelectPencil = [this, pickerColor] {
     SetPaintMethod(PaintMethod::Pen);
     SetBrushSize(1);

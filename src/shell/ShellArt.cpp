@@ -5,6 +5,8 @@
 
 #include "core/SamplePictures.h"
 #include "engine/Log.h"
+#include "engine/Scenery.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "platform/Png.h"
 
@@ -72,6 +74,29 @@ engine::Node& AddBackdrop(engine::Node& parent, std::string name) {
                   palette::WithAlpha(palette::Ink, 0.6f), false, true);
 }
 
+namespace {
+
+constexpr float kHillsTop = 464;
+
+// Two rows of rounded hills, one UI pixel per picture pixel, clear above them.
+engine::PicturePtr HillsPicture() {
+  static const engine::PicturePtr picture = [] {
+    constexpr int kUi = 4;
+    auto hills = std::make_shared<engine::Picture>(1280 / kUi, static_cast<int>(720 - kHillsTop) / kUi);
+    hills->pointFilter = true;
+    const engine::Rgba8 far = palette::Forest.ToRgba8(), near = palette::Grass.ToRgba8();
+    for (int x = 0; x < hills->width(); ++x)
+      for (int y = 0; y < hills->height(); ++y) {
+        if (y < engine::HillHeight(x, 44, 12, 21.0f, 0.4f)) hills->Set(x, y, far);
+        if (y < engine::HillHeight(x, 36, 8, 13.0f, 2.3f)) hills->Set(x, y, near);
+      }
+    return hills;
+  }();
+  return picture;
+}
+
+}  // namespace
+
 void AddSky(engine::Node& root) {
   AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
   AddPanel(root, "SkyTop", {0, 0, 1280, 96}, palette::Sea, false);
@@ -82,8 +107,9 @@ void AddSky(engine::Node& root) {
     AddPanel(cloud, "Puff", {w / 4, -16, w / 2, 16}, palette::White, false);
     cloud.AddComponent<CloudDrift>(8.0f + 4 * index++);
   }
-  AddPanel(root, "HillBack", {-80, 480, 760, 260}, palette::Forest, false);
-  AddPanel(root, "HillFront", {600, 520, 760, 220}, palette::Grass, false);
+  engine::Node& hills = root.AddChild("Hills");
+  hills.SetRect(0, kHillsTop, 1280, 720 - kHillsTop);
+  hills.AddComponent<engine::ui::Image>(HillsPicture());
   AddPanel(root, "Ground", {0, 592, 1280, 128}, palette::Grass, false);
   AddPanel(root, "GroundEdge", {0, 592, 1280, 8}, palette::Forest, false);
 }

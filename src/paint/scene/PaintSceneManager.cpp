@@ -130,16 +130,15 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
     m.GoBack();
   }).shortcut = engine::Key::Escape;
   MyCanvas& canvas = *m.mainCanvas_;
-  m.pencilButton_ =
-      &widgets::AddButton(root, "PencilButton", {kLeftX, 112, kHalf, 64}, Both("えんぴつ", "Pencil"), [&m] {
-        m.mainCanvas_->tools().SelectPencil();
+  m.pencilButton_ = &widgets::AddButton(root, "PencilButton", {kLeftX, 112, kHalf, 64}, Both("ペン", "Pencil"), [&m] {
+    m.mainCanvas_->tools().SelectPencil();
+    m.RefreshToolButtons();
+  });
+  m.eraserButton_ =
+      &widgets::AddButton(root, "EraserButton", {kLeftX + kHalf + kGap, 112, kHalf, 64}, Both("けす", "Eraser"), [&m] {
+        m.mainCanvas_->tools().SelectEraser();
         m.RefreshToolButtons();
       });
-  m.eraserButton_ = &widgets::AddButton(root, "EraserButton", {kLeftX + kHalf + kGap, 112, kHalf, 64},
-                                        Both("けしごむ", "Eraser"), [&m] {
-                                          m.mainCanvas_->tools().SelectEraser();
-                                          m.RefreshToolButtons();
-                                        });
   m.bucketButton_ = &widgets::AddButton(root, "BucketButton", {kLeftX, 192, kHalf, 64}, Both("バケツ", "Bucket"), [&m] {
     m.mainCanvas_->tools().SelectBaketsu();
     m.RefreshToolButtons();
@@ -150,7 +149,7 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   m.undoButton_ = &widgets::AddButton(root, "UndoButton", {kLeftX, 272, kHalf, 64}, Both("もどす", "Undo"),
                                       [&canvas] { canvas.Undo(); });
   m.redoButton_ = &widgets::AddButton(root, "RedoButton", {kLeftX + kHalf + kGap, 272, kHalf, 64},
-                                      Both("やりなおす", "Redo"), [&canvas] { canvas.Redo(); });
+                                      Both("すすむ", "Redo"), [&canvas] { canvas.Redo(); });
   m.colorPicker_ =
       &widgets::AddNode(root, "ColorPicker", {kLeftX, 352, kColumnWidth, 208}).AddComponent<ui::ColorPicker>();
   m.colorSwatch_ = &widgets::AddImage(root, "ColorSwatch", {kLeftX, 568, kHalf, 56}, palette::Ink);
