@@ -79,7 +79,6 @@ HPMaterUI& HPMaterUI::Create(Node& parent, const HPMaterDef& def) {
   auto& percent = percentNode.AddComponent<engine::ui::Text>("0%", def.percentFontSize);
   percent.align = engine::ui::TextAlign::Center;
   percent.wrap = false;
-  percent.shadow = true;
 
   Node& selectedNode = root.AddChild("Selected");
   selectedNode.fillParent = true;
@@ -149,7 +148,8 @@ Color HPMaterUI::HPColor(float rate) {
   return palette::Grass;
 }
 
-Color HPMaterUI::TextColor(float rate) { return rate <= 0.2f ? palette::Fire : palette::White; }
+// Ink on the meter's paper panel; red once the fighter is nearly out.
+Color HPMaterUI::TextColor(float rate) { return rate <= 0.2f ? palette::Fire : palette::Ink; }
 
 std::string HPMaterUI::PercentOf(float rate) {
   // The tolerance keeps float noise (0.29f × 100 = 29.000002) from adding a whole percent.
