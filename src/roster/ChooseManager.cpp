@@ -103,10 +103,8 @@ void ChooseManager::RefreshPage(int page) {
       item->Destroy();
     }
   items_.clear();
-  const size_t first = static_cast<size_t>(std::max(0, page - 1)) * Pager::kPerPage;
-  if (first >= charactors.size()) return;
-  const size_t count = std::min<size_t>(Pager::kPerPage, charactors.size() - first);
-  creation_ = StartSequence(instantiateChara(first, count));
+  const Pager::Slice shown = Pager::PageSlice(page, charactors.size());
+  if (shown.count > 0) creation_ = StartSequence(instantiateChara(shown.first, shown.count));
 }
 
 engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {

@@ -25,6 +25,13 @@ Pager& Pager::Create(engine::Node& parent, std::string name, engine::Rect rect) 
   return pager;
 }
 
+Pager::Slice Pager::PageSlice(int page, size_t entries, int perPage) {
+  if (perPage <= 0) return {};
+  const size_t first = static_cast<size_t>(std::max(page, 1) - 1) * static_cast<size_t>(perPage);
+  if (first >= entries) return {first, 0};
+  return {first, std::min(static_cast<size_t>(perPage), entries - first)};
+}
+
 int Pager::PageCount(size_t entries, int perPage) {
   if (perPage <= 0) return 1;
   const size_t pages = (entries + static_cast<size_t>(perPage) - 1) / static_cast<size_t>(perPage);

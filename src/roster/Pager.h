@@ -21,6 +21,12 @@ class Pager : public engine::Behaviour {
 
   // Pages needed for this many entries: ⌈entries / perPage⌉, and one page when there are none.
   static int PageCount(size_t entries, int perPage = kPerPage);
+  // The entries shown on a page (1-based; below 1 counts as 1): the first index and how many,
+  // none past the end.
+  struct Slice {
+    size_t first = 0, count = 0;
+  };
+  static Slice PageSlice(int page, size_t entries, int perPage = kPerPage);
 
   void Init(int defaultPageNumber, int maxPageNumber, std::function<void(int)> onChangeArgNowPageNumber);
   void Refresh();

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "roster/CharactorSelectBox.h"
 #include "roster/LikeCountButton.h"
@@ -35,6 +36,16 @@ class RosterWidgetsTest : public RosterTest {
 TEST_F(RosterWidgetsTest, PageCountIsNeverAnEmptyPage) {
   const std::pair<size_t, int> cases[] = {{0, 1}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {25, 3}, {101, 11}};
   for (auto [entries, pages] : cases) EXPECT_EQ(Pager::PageCount(entries), pages) << entries;
+  // page, entries → first, count
+  const std::tuple<int, size_t, size_t, size_t> slices[] = {
+      {1, 0, 0, 0}, {1, 7, 0, 7}, {2, 20, 10, 10}, {3, 25, 20, 5}, {4, 25, 30, 0}, {0, 5, 0, 5}, {-3, 5, 0, 5}};
+  for (auto [page, entries, first, count] : slices) {
+    const Pager::Slice shown = Pager::PageSlice(page, entries);
+    EXPECT_EQ(shown.count, count) << page << " of " << entries;
+    if (count > 0) {
+      EXPECT_EQ(shown.first, first) << page << " of " << entries;
+    }
+  }
 }
 
 TEST_F(RosterWidgetsTest, LikesShowAtOnceWhenNoneElseAfterARewardedVideoWatchedToTheEnd) {

@@ -55,10 +55,8 @@ void BattleOnlineSelectManager::Refresh(int page) {
   for (auto& item : items_)
     if (engine::Node* node = item.Get()) node->Destroy();
   items_.clear();
-  const size_t first = static_cast<size_t>(std::max(page - 1, 0)) * Pager::kPerPage;
-  if (first >= entered_.size()) return;
-  const size_t count = std::min<size_t>(Pager::kPerPage, entered_.size() - first);
-  creation_ = StartSequence(InstantiatePage(first, count));
+  const Pager::Slice shown = Pager::PageSlice(page, entered_.size());
+  if (shown.count > 0) creation_ = StartSequence(InstantiatePage(shown.first, shown.count));
 }
 
 engine::Sequence BattleOnlineSelectManager::InstantiatePage(size_t first, size_t count) {
