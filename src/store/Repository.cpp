@@ -110,13 +110,13 @@ Result<core::CharactorPtr> Repository::GetCharactor(std::string_view id) {
 Result<std::vector<core::CharactorPtr>> Repository::GetCharactorsSortedRate() {
   auto charactors = GetCharactors();
   if (!charactors) return charactors.error();
-  auto rates = GetRates();
-  if (!rates) return rates.error();
+  auto rateOf = GetRatesById();
+  if (!rateOf) return rateOf.error();
   std::vector<std::pair<int32_t, core::CharactorPtr>> keyed;
   keyed.reserve(charactors->size());
   for (auto& c : *charactors) {
-    auto it = std::find_if(rates->begin(), rates->end(), [&](const Rate& r) { return r.id == c->id; });
-    keyed.emplace_back(it == rates->end() ? DefaultRate : it->rate, std::move(c));
+    auto it = rateOf->find(c->id);
+    keyed.emplace_back(it == rateOf->end() ? DefaultRate : it->second, std::move(c));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<core::CharactorPtr> sorted;
@@ -188,6 +188,15 @@ Result<int32_t> Repository::GetRate(std::string_view id) {
   for (const auto& r : *rates)
     if (r.id == id) return r.rate;
   return DefaultRate;
+}
+
+Result<std::unordered_map<std::string, int32_t>> Repository::GetRatesById() {
+  auto rates = GetRates();
+  if (!rates) return rates.error();
+  std::unordered_map<std::string, int32_t> byId;
+  byId.reserve(rates->size());
+  for (Rate& r : *rates) byId.emplace(std::move(r.id), r.rate);  // emplace keeps the first
+  return byId;
 }
 
 Status Repository::MergeRate(const Rate& rate) {

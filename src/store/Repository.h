@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Charactor.h"
@@ -58,6 +59,8 @@ class Repository {
 
   static Result<std::vector<Rate>> GetRates();
   static Result<int32_t> GetRate(std::string_view id);
+  // Every stored rate by id, read once (the first record of an id counts, as GetRate finds it).
+  static Result<std::unordered_map<std::string, int32_t>> GetRatesById();
   static Status MergeRate(const Rate& rate);
   // A Rate stamped with the installed clock.
   static Result<Rate> NewRate(std::string id, int32_t rate);

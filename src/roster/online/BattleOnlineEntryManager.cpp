@@ -93,13 +93,19 @@ void BattleOnlineEntryManager::Choose() {
   if (entering_) return;
   auto all = Repository::GetCharactors();
   if (!all) engine::Log::Error("online entry: the characters cannot be read: " + all.message());
+  auto rates = Repository::GetRatesById();
+  if (!rates) engine::Log::Error("online entry: the ratings cannot be read: " + rates.message());
+  auto rateOf = [&rates](const std::string& id) {
+    if (!rates) return Repository::DefaultRate;
+    auto it = rates->find(id);
+    return it == rates->end() ? Repository::DefaultRate : it->second;
+  };
   std::vector<shell::CharaChoosesCharactor> entries;
   int position = 0;
   for (const auto& c : all ? *all : std::vector<core::CharactorPtr>{}) {
     ++position;
     if (entered_.contains(c->id)) continue;
-    auto rate = Repository::GetRate(c->id);
-    entries.emplace_back(position, rate ? *rate : Repository::DefaultRate, c);
+    entries.emplace_back(position, rateOf(c->id), c);
   }
   engine::Engine* e = &engine();
   auto roster = shell::CharaChooseInterface::Create(
