@@ -20,6 +20,7 @@
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/Ticks.h"
+#include "shell/ShellScenes.h"
 #include "store/LocalStore.h"
 #include "store/OnlineStore.h"
 
@@ -237,6 +238,10 @@ int RunGame(const AppOptions& options) {
                                   session.window->windowHeight());
 
   RegisterGameScenes(*session.engine);
+  // Runs before the stores stop (declared after them) and while the engine is still there.
+  struct ServicesStop {
+    ~ServicesStop() { shell::ShellScenes::StopServices(); }
+  } servicesStop;
   const std::string_view startScene = options.startScene.empty() ? kStartSceneName : options.startScene;
   if (Status loaded = session.engine->scenes().Load(startScene); !loaded) {
     Fail("cannot open the start scene: " + loaded.message());

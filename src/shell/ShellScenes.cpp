@@ -72,4 +72,9 @@ void ShellScenes::StartServices(engine::Engine& engine) {
   }
 }
 
+void ShellScenes::StopServices() {
+  LeaderBoardManager::Uninstall();
+  AdBaseController::Uninstall();
+}
+
 }  // namespace doodle::shell

@@ -15,6 +15,9 @@ class ShellScenes {
   // house advertisements and the leaderboard, in the online store when one is installed (else on
   // this device). Each failure is logged and the game runs on without that service.
   static void StartServices(engine::Engine& engine);
+  // Before the stores stop and the engine goes: the leaderboard and the advertisements are
+  // uninstalled, so nothing holds the online store or the engine past the end of the game.
+  static void StopServices();
 
   static constexpr const char* KEY_PLAYER_ID = "gameservices-player";
   static constexpr const char* kDefaultLeaderboardId = "gauntlet-score";

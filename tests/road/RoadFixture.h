@@ -34,6 +34,7 @@
 #include "shell/PleaseReviewManager.h"
 #include "shell/SceneNames.h"
 #include "shell/ShareAllScenes.h"
+#include "shell/ShellScenes.h"
 #include "store/LocalStore.h"
 #include "store/OnlineStore.h"
 #include "store/Repository.h"
@@ -92,6 +93,7 @@ class RoadTest : public ::testing::Test {
   void StopGame() {
     if (!game_) return;
     game_->engine().NotifyApplicationQuit();
+    shell::ShellScenes::StopServices();  // as the game does on quitting
     StopStores();
     lastTicks_ = game_->clock.NowTicks();
     game_.reset();
