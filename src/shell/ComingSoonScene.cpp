@@ -45,7 +45,7 @@ void Build(engine::SceneContext& context, std::string name) {
   art::AddPanel(paw, "ComingSoonSign", {0, 0, 112, 112}, palette::Gold, true);
   art::AddText(paw, "ComingSoonSignText", {0, 24, 112, 64}, "!", 64, palette::Ink);
   engine::Engine* owner = &context.engine;
-  auto& back = art::AddButton(card, "BackButton", {544, 296, 224, 72},
+  auto& back = art::AddButton(card, "BackButton", {480, 296, 288, 72},
                               ui::MultilingualText{"タイトルへ", "Back to title"}, palette::Gold);
   back.shortcut = engine::Key::Escape;
   back.AddListener([owner] { SceneChanger::Of(*owner).GoToTitle(); });
