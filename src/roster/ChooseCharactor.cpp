@@ -15,10 +15,13 @@ namespace ui = engine::ui;
 namespace palette = engine::palette;
 
 namespace {
-// The name's line is taller than its 32 px glyphs; the buttons sit below all of it.
-constexpr engine::Rect kSelectRect{0, 248, 108, 56};
-constexpr engine::Rect kDetailRect{116, 248, 108, 56};
+// The name's line is taller than its 32 px glyphs; the buttons sit below all of it. Beside the
+// pick button the detail button is a small "?", so both labels keep their full size.
+constexpr engine::Rect kSelectRect{0, 248, 160, 56};
+constexpr engine::Rect kDetailRect{168, 248, 56, 56};
 constexpr engine::Rect kWideDetailRect{0, 248, 224, 56};
+const ui::MultilingualText kDetailLabel{"くわしく", "Info"};
+const ui::MultilingualText kShortDetailLabel{"？", "?"};
 }  // namespace
 
 ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name) {
@@ -36,7 +39,7 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
   Component<ui::Text>(item.nameText)->shadow = true;
   Component<ui::Text>(item.nameText)->wrap = false;  // a long name shrinks on its one line
   item.selectButton = AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
-  item.detailButton = AddButton(node, name + "/Detail", kDetailRect, ui::MultilingualText{"くわしく", "Info"}).Ref();
+  item.detailButton = AddButton(node, name + "/Detail", kDetailRect, kShortDetailLabel).Ref();
   Component<ui::Button>(item.selectButton)->fill = palette::Grass;
   auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 140, 112, 64});
   likes.node().SetActive(false);
@@ -102,8 +105,9 @@ void ChooseCharactor::init(core::CharactorPtr charactor, SelectAction onSelect, 
     SetInteractable(selectButton, false);
     SetActive(selectButton, false);
   }
-  // Alone, the detail button takes the whole row.
+  // Alone, the detail button takes the whole row and says what it does.
   if (engine::Node* detail = detailButton.Get()) detail->SetRect(onSelect ? kDetailRect : kWideDetailRect);
+  if (auto* button = Component<ui::Button>(detailButton)) button->label = onSelect ? kShortDetailLabel : kDetailLabel;
   SetOnClick(detailButton, [this, onDetail] {
     if (onDetail) onDetail(_charactor, rate());
   });

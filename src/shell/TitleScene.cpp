@@ -59,7 +59,7 @@ void BuildTresureBox(Node& root, TitleManager& title) {
   art::AddPanel(closed, "TresureLock", {64, 28, 32, 32}, palette::Stone);
   title.TresureDisactive = &closed;
 
-  auto& open = art::AddButton(panel, "TresureActive", {48, 48, 160, 112}, ui::MultilingualText{"あける！", "Open!"},
+  auto& open = art::AddButton(panel, "TresureActive", {48, 48, 160, 112}, ui::MultilingualText{"あける", "Open!"},
                               palette::Gold);
   open.fontSize = 48;
   open.AddListener([&title] { title.ClickShowRewardVideo(); });

@@ -136,6 +136,7 @@ class RoadTest : public ::testing::Test {
     return StepUntil([&] { return AtScene(name); }, seconds);
   }
   std::string Active() { return game_->engine().scenes().ActiveSceneName(); }
+  engine::SceneTest& Game() { return *game_; }
 
   // ---- a player's fingers -------------------------------------------------------------------
 

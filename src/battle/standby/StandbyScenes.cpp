@@ -90,8 +90,8 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<Interstiti
   m.CoindeBannerDisable = bannerOff.Ref();
 
   Node& ad = rosterui::AddPanel(root, "AdOsusume", {832, 600, 416, 88}, palette::Paper);
-  rosterui::AddText(ad, "AdOsusumeText", {8, 8, 176, 72}, MultilingualText{"まつあいだに", "While you wait"}, 16);
-  m.AdStartButton = rosterui::AddButton(ad, "AdStartButton", {192, 8, 216, 72},
+  rosterui::AddText(ad, "AdOsusumeText", {8, 8, 112, 72}, MultilingualText{"まつあいだに", "While you wait"}, 16);
+  m.AdStartButton = rosterui::AddButton(ad, "AdStartButton", {128, 8, 280, 72},
                                         MultilingualText{"こうこくを みる", "Watch an ad"}, [&m] { m.AdStart(); })
                         .Ref();
   ad.SetActive(false);

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/ui/Button.h"
+#include "road/RoadFixture.h"
+#include "shell/CharaChooseInterface.h"
+#include "shell/CharaChoosesCharactor.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+
+namespace doodle::road {
+namespace {
+
+// Lines of the text at the font's cell widths: ASCII at half the size, everything else at the
+// whole size. Wrapping is at spaces, as the window's text does it.
+std::vector<float> LineWidths(std::string_view text, int size, float room) {
+  std::vector<float> lines{0};
+  float word = 0;
+  auto endWord = [&] {
+    if (lines.back() > 0 && lines.back() + word > room) lines.push_back(0);
+    lines.back() += word;
+    word = 0;
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) == 0x80) continue;
+    if (c == '\n') {
+      endWord();
+      lines.push_back(0);
+    } else if (c == ' ') {
+      word += size / 2.0f;
+      endWord();
+    } else {
+      word += c < 0x80 ? size / 2.0f : static_cast<float>(size);
+    }
+  }
+  endWord();
+  return lines;
+}
+
+// Button labels that only fit by shrinking come out at 16 px beside their 32 px neighbours.
+class LabelFitTest : public RoadTest {
+ protected:
+  void ExpectLabelsFit(std::string_view scene) {
+    for (engine::Scene* loaded : Game().engine().scenes().ScenesInDrawOrder())
+      for (auto* button : loaded->root().GetComponentsInChildren<engine::ui::Button>()) {
+        if (!button->node().activeInHierarchy()) continue;
+        const engine::Rect rect = button->node().WorldRect();
+        const float room = rect.width - 16;  // the label's inset on both sides
+        const int rows = std::max(1, static_cast<int>((rect.height - 20) / static_cast<float>(button->fontSize)));
+        for (bool japanese : {false, true}) {
+          const std::string_view label = button->label.Resolve(japanese);
+          const auto lines = LineWidths(label, button->fontSize, room);
+          const bool fits = static_cast<int>(lines.size()) <= rows &&
+                            std::all_of(lines.begin(), lines.end(), [&](float w) { return w <= room; });
+          EXPECT_TRUE(fits) << scene << ": " << button->node().name() << " \"" << label << "\" at " << button->fontSize
+                            << " px in " << rect.width << " × " << rect.height;
+        }
+      }
+  }
+};
+
+TEST_F(LabelFitTest, EveryButtonLabelFitsAtItsSizeInBothLanguages) {
+  for (int kind = 1; kind <= 3; ++kind) StoredCharactor(kind, 1500);
+  StartGame();
+  std::vector<std::string_view> scenes{shell::scene::Title};
+  for (auto name : shell::scene::kModeScenes) scenes.push_back(name);
+  for (auto name : scenes) {
+    ASSERT_TRUE(Game().Load(name));
+    Frames(3);
+    ExpectLabelsFit(name);
+  }
+  // The title with the treasure box ready to open.
+  ASSERT_TRUE(Game().Load(shell::scene::Title));
+  Game().clock.AdvanceSeconds(16 * 60);
+  Frames(3);
+  ExpectLabelsFit("Title (treasure ready)");
+  // The standby screen of a pending duel, during its countdown.
+  auto a = StoredCharactor(4, 1500), b = StoredCharactor(5, 1500);
+  ASSERT_TRUE(shell::SceneChanger::Of(Game().engine())
+                  .GoToBattleStandBy(core::Const::BattleType::VsLocal, {a, b}, {1500, 1500}));
+  ASSERT_TRUE(WaitForScene(shell::scene::BattleStandBy));
+  CloseAdvertisement();
+  ExpectLabelsFit("BattleStandBy (counting down)");
+  // The roster as the setup screens open it: a pick button beside each detail button.
+  auto entries = shell::CharaChoosesCharactor::GetLocalCharactors(true);
+  ASSERT_TRUE(entries);
+  shell::CharaChooseInterface::Create([] {}, std::move(*entries), [](core::CharactorPtr) {});
+  ASSERT_TRUE(Game().Load(shell::scene::CharaChoose));
+  Frames(3);
+  ExpectLabelsFit("CharaChoose (pick)");
+}
+
+}  // namespace
+}  // namespace doodle::road
