@@ -91,7 +91,7 @@ void AdBaseController::FullScreenAd::Load(AdKind kind, const std::string& unitId
             return;
           }
           if (!ad) {
-            Log::Error("Unexpected error: " + name_ + " load event fired with null ad and null error.");
+            Log::Error(nullAdText_);
             return;
           }
           Log::Message(name_ + " loaded with response : " + ad->ResponseInfo());

@@ -53,7 +53,10 @@ class AdBaseController : public engine::Behaviour {
       std::function<void()> loaded = {}, opened = {}, closed = {}, failedToOpen = {};
     };
 
-    explicit FullScreenAd(std::string name) : name_(std::move(name)) {}
+    // `name` starts the log lines; `nullAdText` is the kind's own line for an answer with neither
+    // an advertisement nor an error (the three kinds word it differently).
+    FullScreenAd(std::string name, std::string nullAdText)
+        : name_(std::move(name)), nullAdText_(std::move(nullAdText)) {}
 
     void Reset();
     bool Held() const { return ad_ != nullptr; }
@@ -71,6 +74,7 @@ class AdBaseController : public engine::Behaviour {
     void Attach(LoadedAd& ad, const Hooks& hooks);
 
     std::string name_;
+    std::string nullAdText_;
     std::shared_ptr<LoadedAd> ad_;
     uint64_t request_ = 0;
     bool initialized_ = false;

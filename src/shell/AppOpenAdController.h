@@ -29,7 +29,8 @@ class AppOpenAdController : public AdBaseController {
   static void LoadAd(const engine::Clock& clock);
 
   int64_t _timeout = kTimeoutTicks;
-  static inline FullScreenAd ad_{"App open ad"};
+  static inline FullScreenAd ad_{"App open ad",
+                                 "Unexpected error: App open ad load event fired with  null ad and null error."};
   static inline int64_t _expireTime = 0;
   static inline bool _showing = false;
   static inline bool initialized_ = false;

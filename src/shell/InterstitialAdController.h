@@ -20,7 +20,8 @@ class InterstitialAdController : public AdBaseController {
   static void Reset();
   static void LoadAd();
 
-  static inline FullScreenAd ad_{"Interstitial ad"};
+  static inline FullScreenAd ad_{"Interstitial ad",
+                                 "Unexpected error: Interstitial load event fired with null ad and null error."};
 };
 
 }  // namespace doodle::shell

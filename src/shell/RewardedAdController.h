@@ -22,7 +22,8 @@ class RewardedAdController : public AdBaseController {
   static void Reset();
   static void LoadAd();
 
-  static inline FullScreenAd ad_{"Rewarded ad"};
+  static inline FullScreenAd ad_{"Rewarded ad",
+                                 "Unexpected error: Rewarded load event fired with null ad and null error."};
 };
 
 }  // namespace doodle::shell

@@ -37,8 +37,10 @@ class ThreadedAdService : public AdService {
     everyAd.push_back(ad);  // tests keep references to ads the controllers have let go
     const bool fail = failNext;
     failNext = false;
-    std::thread([done, ad, fail] {
-      if (fail)
+    std::thread([done, ad, fail, nothing = answerNothing] {
+      if (nothing)
+        done(nullptr, std::nullopt);
+      else if (fail)
         done(nullptr, std::string("no fill"));
       else
         done(ad, std::nullopt);
@@ -50,6 +52,7 @@ class ThreadedAdService : public AdService {
   std::shared_ptr<Ad> last[4];
   std::vector<std::shared_ptr<Ad>> everyAd;
   bool failNext = false;
+  bool answerNothing = false;  // neither an advertisement nor an error, for every load
 };
 
 class AdsTest : public ShellTest {
@@ -146,6 +149,15 @@ TEST_F(AdsTest, FailedLoadIsLoggedAndLeavesTheKindEmpty) {
   ASSERT_TRUE(test_.Load("Bare"));
   test_.StepFrames(2);
   EXPECT_TRUE(InterstitialAdController::CanShowAd());
+}
+
+TEST_F(AdsTest, AnAnswerWithNeitherAdNorErrorIsLoggedInEachKindsWords) {
+  service_->answerNothing = true;
+  LoadAdScene();
+  EXPECT_FALSE(InterstitialAdController::CanShowAd());
+  EXPECT_TRUE(log_.Contains("Unexpected error: Interstitial load event fired with null ad and null error."));
+  EXPECT_TRUE(log_.Contains("Unexpected error: Rewarded load event fired with null ad and null error."));
+  EXPECT_TRUE(log_.Contains("Unexpected error: App open ad load event fired with  null ad and null error."));
 }
 
 TEST_F(AdsTest, AppOpenIsSkippedInPaintAndReplacedWhenTooOld) {
