@@ -391,7 +391,8 @@ void PaintSceneManager::ImportFile(const std::filesystem::path& path) {
   Result<engine::Picture> loaded =
       platform.loadImage ? platform.loadImage(path) : Result<engine::Picture>(Error{"no image decoder"});
   if (!loaded) {
-    engine::Log::Error("Failed to load image " + path.string() + ": " + loaded.message());
+    // Files are opened by path, so the path stands where a URL would.
+    engine::Log::Error("Failed to load texture url:" + path.string() + " (" + loaded.message() + ")");
     ShowMessage("がぞうを ひらけませんでした: " + loaded.message(), "Could not open the image: " + loaded.message());
     return;
   }
