@@ -185,6 +185,44 @@ TEST(BattleRules, ExtremeRecordsNeverHang) {
   }
 }
 
+// Strikes that never land: a missed rush still hurts, but never knocks out on its own.
+TEST(BattleRules, AMissedRushHurtsButNeverKnocksOut) {
+  const Stats harmless{.hitPoint = 5, .attack = 0, .hissatsuRate = -1, .hitRate = 0};
+  int hurt = 0;
+  for (int32_t seed = 0; seed < 30; ++seed) {
+    const Fight fight = Play(testing::Duel(Fighter("Kaze", harmless), Fighter("Kumo", harmless)), seed);
+    ASSERT_TRUE(fight.duel);
+    EXPECT_EQ(fight.duel->word, BattleTexts::VictoryWord::Judgment) << "seed " << seed;
+    for (int32_t hp : fight.hitPoints) {
+      EXPECT_GE(hp, 1) << "seed " << seed;
+      hurt += hp < 5;
+    }
+  }
+  EXPECT_GT(hurt, 0) << "missed rushes dealt no damage at all";
+}
+
+// However strong the defence, a landed strike deals at least 10 times its multiplier.
+TEST(BattleRules, AStrikeIntoAWallStillDealsTheFloorDamage) {
+  const Stats feeble{.hitPoint = 100'000, .attack = 0, .hissatsuAttack = 0, .defence = 1000, .hissatsuRate = 1000};
+  for (int32_t seed = 0; seed < 10; ++seed) {
+    BattleDef def = testing::Duel(Fighter("Ari", feeble), Fighter("Kame", feeble));
+    std::vector<int32_t> last{100'000, 100'000};
+    int hits = 0;
+    Play(def, seed, Mode::AtOnce, [&] {
+      for (size_t i = 0; i < 2; ++i) {
+        const int32_t now = def.charactors[i]->hitPoint;
+        if (now == last[i]) continue;
+        // Only special moves happen: 10 × [0.8, 1.5], truncated.
+        EXPECT_GE(last[i] - now, 8) << "seed " << seed;
+        EXPECT_LE(last[i] - now, 15) << "seed " << seed;
+        last[i] = now;
+        ++hits;
+      }
+    });
+    EXPECT_GT(hits, 0) << "seed " << seed;
+  }
+}
+
 TEST(BattleRules, ABudgetSpentEndsInJudgment) {
   const Stats tank{.hitPoint = 1'000'000, .attack = 0, .hissatsuAttack = 0, .defence = 1000};
   for (int32_t seed = 0; seed < 20; ++seed) {
