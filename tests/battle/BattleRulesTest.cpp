@@ -323,7 +323,12 @@ TEST(BattleRules, RoyalePlacesAndRanking) {
   for (int n : {3, 5, 8}) {
     for (int32_t seed = 0; seed < 60; ++seed) {
       const BattleDef def = StandardRoyale(n);
-      const Fight fight = Play(def, seed);
+      std::vector<CharactorPtr> knockedOut;  // in the order they fell
+      const Fight fight = Play(def, seed, Mode::AtOnce, [&] {
+        for (const CharactorPtr& c : def.charactors)
+          if (c->hitPoint <= 0 && std::find(knockedOut.begin(), knockedOut.end(), c) == knockedOut.end())
+            knockedOut.push_back(c);
+      });
       ASSERT_TRUE(fight.royale) << n << " seed " << seed;
       const RoyaleResult& r = *fight.royale;
       ASSERT_EQ(r.charactersInRankOrder.size(), static_cast<size_t>(n));
@@ -349,14 +354,10 @@ TEST(BattleRules, RoyalePlacesAndRanking) {
       if (survivors > 1) {
         EXPECT_LE(fight.remain, 0) << "several survivors only when the budget ran out";
       }
-      // The first knocked out takes the last place: the first "select" that leaves 0 or less.
-      for (const std::string& e : fight.events) {
-        if (!e.starts_with("select ")) continue;
-        const std::string name = e.substr(7, e.find(' ', 7) - 7);
-        if (std::stoi(e.substr(e.rfind(' ') + 1)) > 0) continue;
-        EXPECT_EQ(r.charactersInRankOrder.back()->name, name);
-        break;
-      }
+      // The knocked out follow the survivors from the last one out to the first.
+      ASSERT_EQ(survivors + knockedOut.size(), static_cast<size_t>(n)) << n << " seed " << seed;
+      for (size_t k = 0; k < knockedOut.size(); ++k)
+        EXPECT_EQ(r.charactersInRankOrder[static_cast<size_t>(n) - 1 - k], knockedOut[k]) << "seed " << seed;
     }
   }
 }
