@@ -31,6 +31,16 @@ constexpr float kFixedStep = 1.0f / 60;
 
 void Fail(const std::string& message) { std::fprintf(stderr, "doodle-brawl: %s\n", message.c_str()); }
 
+// A player who started the game from a desktop sees no terminal: once there is a window, a reason
+// to stop also goes into a dialog. Automated runs (a script, a time limit, screenshots, frame
+// benchmarks) never wait on one.
+void FailInWindow(const AppOptions& options, SDL_Window* window, const std::string& message) {
+  Fail(message);
+  const bool automated =
+      options.scriptFile || options.quitAfter || !options.screenshots.empty() || options.benchFrames > 0;
+  if (!automated) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doodle Brawl", message.c_str(), window);
+}
+
 // Everything the loop needs, so Run reads as the frame loop and nothing else.
 struct Session {
   const AppOptions& options;
@@ -221,7 +231,7 @@ int RunGame(const AppOptions& options) {
   const std::filesystem::path dataFolder = platform::DefaultDataFolder();
   const std::shared_ptr<const engine::Clock> storeClock(services.clock, [](const engine::Clock*) {});
   if (Status local = store::LocalStore::Start(dataFolder, storeClock); !local) {
-    Fail(local.message());
+    FailInWindow(options, session.window->window(), local.message());
     return 1;
   }
   struct StoresStop {
@@ -244,7 +254,7 @@ int RunGame(const AppOptions& options) {
   } servicesStop;
   const std::string_view startScene = options.startScene.empty() ? kStartSceneName : options.startScene;
   if (Status loaded = session.engine->scenes().Load(startScene); !loaded) {
-    Fail("cannot open the start scene: " + loaded.message());
+    FailInWindow(options, session.window->window(), "cannot open the start scene: " + loaded.message());
     return 1;
   }
 
