@@ -38,7 +38,8 @@ void FailInWindow(const AppOptions& options, SDL_Window* window, const std::stri
   Fail(message);
   const bool automated =
       options.scriptFile || options.quitAfter || !options.screenshots.empty() || options.benchFrames > 0;
-  if (!automated) SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doodle Brawl", message.c_str(), window);
+  if (!automated && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Doodle Brawl", message.c_str(), window) != 0)
+    engine::Log::Warning(std::string("the dialog could not be shown: ") + SDL_GetError());
 }
 
 // Everything the loop needs, so Run reads as the frame loop and nothing else.
