@@ -63,6 +63,17 @@ TEST(ScissorCanvasTest, AnOutlineMeetingOnlyAtCornersStillCloses) {
   EXPECT_FALSE(Kept(mask, 11, 11));
 }
 
+TEST(ScissorCanvasTest, BothLoopsOfAFigureEightAreKept) {
+  // One stroke, two triangles meeting at the centre like a bow tie.
+  const Picture mask = MaskOf(
+      {{25.5f, 25.5f}, {40.5f, 40.5f}, {10.5f, 40.5f}, {25.5f, 25.5f}, {40.5f, 10.5f}, {10.5f, 10.5f}, {25.5f, 25.5f}});
+  EXPECT_TRUE(Kept(mask, 25, 35)) << "inside the upper loop";
+  EXPECT_TRUE(Kept(mask, 25, 15)) << "inside the lower loop";
+  EXPECT_FALSE(Kept(mask, 12, 30)) << "beside the crossing";
+  EXPECT_FALSE(Kept(mask, 38, 20));
+  EXPECT_FALSE(Kept(mask, 0, 0));
+}
+
 TEST(ScissorCanvasTest, AStrokeRunningOffTheCanvasFollowsTheEdge) {
   const Picture mask = MaskOf({{0.5f, 0.5f}, {-20, -20}, {70, -20}, {70, 70}, {-20, 70}, {-20, 0.5f}});
   EXPECT_EQ(mask, Picture(50, 50, kOpaqueWhite));
