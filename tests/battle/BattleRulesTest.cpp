@@ -185,6 +185,24 @@ TEST(BattleRules, ExtremeRecordsNeverHang) {
   }
 }
 
+// At 100 speed or more a fighter is ready before any accumulation, acts alone and is reset to
+// its full speed, so a slow opponent never gets to accumulate: only the fast one strikes.
+TEST(BattleRules, AFighterAtFullSpeedActsAloneEveryRound) {
+  for (int32_t seed = 0; seed < 20; ++seed) {
+    const BattleDef def = testing::Duel(Fighter("Noro", {.hitPoint = 3000, .speed = 10}),
+                                        Fighter("Hayate", {.hitPoint = 3000, .speed = 120}));
+    int strikes = 0;
+    const Fight fight = Play(def, seed);
+    for (const std::string& e : fight.events) {
+      if (!e.starts_with("text ")) continue;
+      EXPECT_TRUE(e.starts_with("text Hayate")) << e << ", seed " << seed;
+      ++strikes;
+    }
+    EXPECT_GT(strikes, 0);
+    EXPECT_EQ(fight.speedPoints[1], 120) << "reset to its full speed";
+  }
+}
+
 // Strikes that never land: a missed rush still hurts, but never knocks out on its own.
 TEST(BattleRules, AMissedRushHurtsButNeverKnocksOut) {
   const Stats harmless{.hitPoint = 5, .attack = 0, .hissatsuRate = -1, .hitRate = 0};
