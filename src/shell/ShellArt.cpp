@@ -78,11 +78,13 @@ namespace {
 
 constexpr float kHillsTop = 464;
 
-// Two rows of rounded hills, one UI pixel per picture pixel, clear above them.
+// Two rows of rounded hills, one UI pixel per picture pixel, on the sky's own colour: an opaque
+// picture is copied without blending, which the software renderer does far faster.
 engine::PicturePtr HillsPicture() {
   static const engine::PicturePtr picture = [] {
     constexpr int kUi = 4;
-    auto hills = std::make_shared<engine::Picture>(1280 / kUi, static_cast<int>(720 - kHillsTop) / kUi);
+    auto hills =
+        std::make_shared<engine::Picture>(1280 / kUi, static_cast<int>(720 - kHillsTop) / kUi, palette::Sky.ToRgba8());
     hills->pointFilter = true;
     const engine::Rgba8 far = palette::Forest.ToRgba8(), near = palette::Grass.ToRgba8();
     for (int x = 0; x < hills->width(); ++x)
