@@ -244,13 +244,14 @@ void RemoteRepository::TopUp(const std::shared_ptr<RandomFetch>& fetch) {
   }
 }
 
-void RemoteRepository::SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch) {
+void RemoteRepository::SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch, bool fromFirst) {
   // Ids are GUIDs too, so the first id at or after a random GUID is a random character.
-  auto query = DatabaseQuery::OrderByKey().StartAtKey(platform::NewGuid()).LimitToFirst(1);
+  auto query = fromFirst ? DatabaseQuery::OrderByKey().LimitToFirst(1)
+                         : DatabaseQuery::OrderByKey().StartAtKey(platform::NewGuid()).LimitToFirst(1);
   fetch->pending.fetch_add(1);
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
   services_.database->Query(*DatabasePath::Of({RemoteTreeLayout::kCharactors}), query,
-                            [weak, fetch](Result<std::vector<DatabaseChild>> answer) {
+                            [weak, fetch, fromFirst](Result<std::vector<DatabaseChild>> answer) {
                               auto self = weak.lock();
                               if (!self) {
                                 fetch->pending.fetch_sub(1);
@@ -260,12 +261,23 @@ void RemoteRepository::SendRandomRequest(const std::shared_ptr<RandomFetch>& fet
                                 fetch->callback(Error{"the online store was closed"});
                                 return;
                               }
-                              self->OnRandomAnswer(fetch, std::move(answer));
+                              self->OnRandomAnswer(fetch, std::move(answer), fromFirst);
                             });
 }
 
 void RemoteRepository::OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch,
-                                      Result<std::vector<DatabaseChild>> answer) {
+                                      Result<std::vector<DatabaseChild>> answer, bool fromFirst) {
+  if (answer && answer->empty() && !fromFirst) {
+    // Past the last id: the ids are taken as a ring, so the first one follows. With attempts
+    // bounded, this is what keeps a small pool from coming back short; only an empty pool
+    // answers this one empty too.
+    std::lock_guard lock(fetch->lock);
+    if (!fetch->calledBack) {
+      SendRandomRequest(fetch, true);
+      fetch->pending.fetch_sub(1);
+      return;
+    }
+  }
   int othersPending = fetch->pending.fetch_sub(1) - 1;
   std::optional<Result<std::vector<core::CharactorPtr>>> finished;
   {

@@ -88,8 +88,11 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   explicit RemoteRepository(Services services);
   struct RandomFetch;
   void TopUp(const std::shared_ptr<RandomFetch>& fetch);
-  void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch);
-  void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer);
+  // `fromFirst`: the wrap-around request for the first id, sent when a random one landed past
+  // the last id.
+  void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch, bool fromFirst = false);
+  void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer,
+                      bool fromFirst);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
   void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
   void PostToMain(std::function<void()> action);

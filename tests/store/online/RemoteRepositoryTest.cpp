@@ -76,6 +76,17 @@ TEST_P(RemoteRepositoryConformance, RandomFetchReturnsExactlyTheCountOnce) {
   EXPECT_EQ(calls.load(), 1);
 }
 
+// A random id past the last one wraps round to the first, so a pool of one is never short.
+TEST_P(RemoteRepositoryConformance, RandomFetchFromAPoolOfOneGetsTheFullCount) {
+  auto only = MakeCharactor();
+  h_->Put(*only);
+  for (int i = 0; i < 30; ++i) {
+    const auto found = Random(3);
+    ASSERT_EQ(found.size(), 3u) << "fetch " << i;
+    for (const auto& c : found) EXPECT_EQ(c->id, only->id);
+  }
+}
+
 TEST_P(RemoteRepositoryConformance, RandomFetchOnAnEmptyOrBadPoolEndsWithWhatItFound) {
   EXPECT_TRUE(Random(3).empty()) << "an empty pool calls back empty instead of looping";
   auto bigPicture = MakeCharactor(platform::NewGuid(), 300);
