@@ -10,6 +10,7 @@
 #include "roster/RosterUi.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
 
 namespace doodle::battle {
 
@@ -22,11 +23,9 @@ using ui::MultilingualText;
 namespace {
 
 void BuildHeader(Node& root, MultilingualText title) {
-  rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
-  rosterui::AddPanel(root, "Ground", {0, 560, 1280, 160}, palette::Grass, false);
-  rosterui::AddPanel(root, "GroundEdge", {0, 560, 1280, 8}, palette::Forest, false);
-  Node& text = rosterui::AddText(root, "Title", {224, 24, 832, 72}, std::move(title), 48);
-  text.GetComponent<ui::Text>()->shadow = false;
+  shell::art::AddSky(root);  // the title's sky, clouds and hills
+  Node& text = rosterui::AddText(root, "Title", {224, 24, 832, 72}, std::move(title), 48, palette::White);
+  text.GetComponent<ui::Text>()->shadow = true;
 }
 
 engine::NodeRef BackButton(Node& root) { return rosterui::AddBackButton(root, "backButton", {32, 24, 160, 72}).Ref(); }
@@ -65,9 +64,10 @@ void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
   play.GetComponent<ui::Button>()->fill = palette::Gold;
   play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.PlayButton = play.Ref();
-  m.playHint = rosterui::AddText(root, "playHint", {880, 24, 384, 72},
-                                 MultilingualText{"3〜8にん えらんでね", "Pick 3 to 8 fighters"})
-                   .Ref();
+  Node& hint = rosterui::AddText(root, "playHint", {880, 24, 384, 72},
+                                 MultilingualText{"3〜8にん えらんでね", "Pick 3 to 8 fighters"}, 32, palette::White);
+  hint.GetComponent<ui::Text>()->shadow = true;  // on the dark band of the sky
+  m.playHint = hint.Ref();
   Node& slots = root.AddChild("charactorSelectboxesParent");
   slots.SetRect(72, 112, 1136, 576);
   for (int i = 0; i < BattleRoyalCharaSelectManager::kSlots; ++i) {
