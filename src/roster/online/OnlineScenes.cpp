@@ -99,7 +99,7 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
                                      "fights other players' fighters."},
                     32);
   Node& entry = rosterui::AddButton(root, "entryButton", {672, 416, 352, 96},
-                                    MultilingualText{"とうろく する（100コイン）", "Enter (100 coins)"}, {}, 32);
+                                    MultilingualText{"100コインで とうろく", "Enter (100 coins)"}, {}, 32);
   entry.GetComponent<ui::Button>()->fill = palette::Gold;
   entry.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // enabled only with a fighter and the coins
   m.entryButton = entry.Ref();
