@@ -129,14 +129,18 @@ TEST_P(RemoteRepositoryConformance, NearRateSkipsItselfAndMissingCharacters) {
   auto lowOne = MakeCharactor();
   h_->Put(*lowOne);
   h_->PutRate(lowOne->id, 40);
-  engine::Random::Global().InitState(1);
-  int direction = engine::Random::Global().Range(0, 2);
-  engine::Random::Global().InitState(1);
-  auto fromOne = Near(me->id, 1);
-  if (direction == 0) {
-    ASSERT_NE(fromOne.charactor, nullptr) << "a rate of 1 is searched as 50";
-    EXPECT_EQ(fromOne.charactor->id, lowOne->id);
+  // A rate of 1 is searched as 50: downward it finds the 40, upward the 1500s.
+  bool searched[2] = {false, false};
+  for (int seed = 0; seed < 20; ++seed) {
+    engine::Random::Global().InitState(seed);
+    const int direction = engine::Random::Global().Range(0, 2);
+    engine::Random::Global().InitState(seed);
+    auto fromOne = Near(me->id, 1);
+    ASSERT_NE(fromOne.charactor, nullptr) << "direction " << direction;
+    EXPECT_EQ(fromOne.charactor->id, direction == 0 ? lowOne->id : other->id) << "direction " << direction;
+    searched[direction] = true;
   }
+  ASSERT_TRUE(searched[0] && searched[1]) << "both directions were tried";
   // A hit whose character node is gone (e.g. reported away) gives none.
   Await<Status>([&](auto done) { h_->database->Remove(*DatabasePath::Of({"charactors", other->id}), done); });
   Await<Status>([&](auto done) { h_->database->Remove(*DatabasePath::Of({"rates", lowOne->id}), done); });
