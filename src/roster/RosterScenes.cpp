@@ -10,6 +10,7 @@
 #include "roster/Pager.h"
 #include "roster/RosterUi.h"
 #include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
 
 namespace doodle::roster {
 
@@ -19,8 +20,7 @@ namespace palette = engine::palette;
 
 void BuildCharaChooseScene(engine::SceneContext& context) {
   engine::Node& root = context.root;
-  AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
-  AddPanel(root, "Ground", {0, 632, 1280, 88}, palette::Grass, false);
+  shell::art::AddSky(root);  // the title's sky, clouds and hills
   auto& manager = root.AddComponent<ChooseManager>();
 
   manager.backButton = AddBackButton(root, "BackButton", {32, 16, 160, 64}).Ref();
