@@ -317,8 +317,8 @@ void Renderer::DrawColorPicker(const ui::ColorPicker& picker, Rect, float alpha)
             {static_cast<uint8_t>(c.r * 255), static_cast<uint8_t>(c.g * 255), static_cast<uint8_t>(c.b * 255), 255});
       }
   }
+  const auto alphaMod = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255);
   for (auto [picture, rect] : {std::pair{&saturationSquare_, square}, std::pair{&hueBar_, bar}}) {
-    const auto alphaMod = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255);
     if (SDL_Texture* texture = pictures_.Get(*picture, alphaMod)) {
       SDL_SetTextureColorMod(texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(texture, alphaMod);

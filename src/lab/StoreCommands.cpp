@@ -101,16 +101,12 @@ void RemoveCharacter(const std::string& dataDir, const std::string& id) {
 void ListCharacters(const std::string& dataDir, bool sortedRate) {
   OpenStore open(dataDir);
   const auto charactors = Check(sortedRate ? Repository::GetCharactorsSortedRate() : Repository::GetCharactors());
-  const auto rates = Check(Repository::GetRates());
+  const auto rates = Check(Repository::GetRatesById());
   platform::JsonWriter w;
   w.StartArray();
   for (const auto& c : charactors) {
-    int32_t rate = Repository::DefaultRate;
-    for (const auto& r : rates)
-      if (r.id == c->id) {
-        rate = r.rate;
-        break;
-      }
+    const auto found = rates.find(c->id);
+    const int32_t rate = found == rates.end() ? Repository::DefaultRate : found->second;
     w.StartObject();
     w.Key("id").String(c->id);
     w.Key("name").String(c->name);

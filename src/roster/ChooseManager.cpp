@@ -1,7 +1,8 @@
 #include "roster/ChooseManager.h"
 
-#include <algorithm>
 #include <chrono>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "core/Const.h"
@@ -27,13 +28,13 @@ std::shared_ptr<shell::CharaChooseInterface> ChooseManager::SampleInterface(engi
   for (int i = 0; i < kSampleCount; ++i)
     list.push_back(core::Const::GetSampleChara(engine::Random::Global().Range(1, 9)));
 
-  std::vector<store::Rate> rates;
-  if (auto read = store::Repository::GetRates()) rates = std::move(*read);
+  std::unordered_map<std::string, int32_t> rates;
+  if (auto read = store::Repository::GetRatesById()) rates = std::move(*read);
   std::vector<shell::CharaChoosesCharactor> entries;
   entries.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    auto found = std::find_if(rates.begin(), rates.end(), [&](const store::Rate& r) { return r.id == list[i]->id; });
-    entries.emplace_back(static_cast<int>(i + 1), found == rates.end() ? 0 : found->rate, list[i]);
+    auto found = rates.find(list[i]->id);
+    entries.emplace_back(static_cast<int>(i + 1), found == rates.end() ? 0 : found->second, list[i]);
   }
   engine::Engine* owner = &engine;
   return shell::CharaChooseInterface::Create([owner] { shell::SceneChanger::Of(*owner).GoToTitle(); },

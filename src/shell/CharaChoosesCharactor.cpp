@@ -20,17 +20,14 @@ Result<std::vector<CharaChoosesCharactor>> CharaChoosesCharactor::GetLocalCharac
     });
     for (const auto& entry : scouted) list.push_back(entry.GetCharactor());
   }
-  auto rates = store::Repository::GetRates();
+  auto rates = store::Repository::GetRatesById();
   if (!rates) return rates.error();
   std::vector<CharaChoosesCharactor> rows;
   rows.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
     int rate = 0;
-    for (const auto& r : *rates)
-      if (list[i] && r.id == list[i]->id) {
-        rate = r.rate;
-        break;
-      }
+    if (list[i])
+      if (auto found = rates->find(list[i]->id); found != rates->end()) rate = found->second;
     rows.emplace_back(static_cast<int>(i) + 1, rate, list[i]);
   }
   return rows;
