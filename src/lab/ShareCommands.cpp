@@ -114,13 +114,14 @@ void RegisterShareCommands(CLI::App& app) {
   import->add_option("INPUT", options->input, "a share code, or a card PNG / text file holding a code")->required();
   import->add_option("--data-dir", options->dataDir, "store it in the game's store in this folder");
   import->add_option("--lang", options->lang, "language of the comment: ja or en (default: the system language)");
-  import->callback([options] { Import(options->input, options->dataDir, options->lang); });
+  import->callback([options] { Import(options->input, options->dataDir, options->lang);
+});
 
-  auto* card = share->add_subcommand("card", "Draw the character card of a record");
-  card->add_option("RECORD", options->record, "JSON file with one character record")->required();
-  card->add_option("--out", options->out, "the card PNG to write")->required();
-  card->add_option("--lang", options->lang, "language of the card: ja or en (default: the system language)");
-  card->callback([options] { Card(options->record, options->out, options->lang); });
-}
+auto* card = share->add_subcommand("card", "Draw the character card of a record");
+card->add_option("RECORD", options->record, "JSON file with one character record")->required();
+card->add_option("--out", options->out, "the card PNG to write")->required();
+card->add_option("--lang", options->lang, "language of the card: ja or en (default: the system language)");
+card->callback([options] { Card(options->record, options->out, options->lang); });
+}  // namespace doodle::lab
 
 }  // namespace doodle::lab

@@ -90,8 +90,7 @@ int CardFont::Measure(std::string_view text, int size) {
   return Walk(text, size, [](int, const Glyph&) {});
 }
 
-void CardFont::Draw(engine::Picture& target, int left, int top, std::string_view text, int size,
-                    engine::Rgba8 colour) {
+void CardFont::Draw(engine::Picture& target, int left, int top, std::string_view text, int size, engine::Rgba8 colour) {
   Walk(text, size, [&](int x, const Glyph& glyph) {
     if (!glyph.bitmap) {
       // A hollow box the width of the cell (glyph.left carries it here).
@@ -110,8 +109,8 @@ void CardFont::Draw(engine::Picture& target, int left, int top, std::string_view
     for (unsigned row = 0; row < bitmap.rows; ++row) {
       const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
       for (unsigned col = 0; col < bitmap.width; ++col) {
-        const bool on = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col / 8] >> (7 - col % 8)) & 1
-                                                                 : line[col] >= 128;
+        const bool on =
+            bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (line[col / 8] >> (7 - col % 8)) & 1 : line[col] >= 128;
         if (on)
           PlotTop(target, left + x + glyph.left + static_cast<int>(col), top + glyph.top + static_cast<int>(row),
                   colour);

@@ -115,7 +115,9 @@ void DrawPicture(CardCanvas& canvas, const engine::Picture& picture) {
           const int cx = offsetX + x * scale + dx, cy = top + dy;
           const int row = canvas.picture().height() - 1 - cy;
           const Rgba8 under = canvas.picture().At(cx, row);
-          auto mix = [&](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a * p.a + b * (255 - p.a) + 127) / 255); };
+          auto mix = [&](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>((a * p.a + b * (255 - p.a) + 127) / 255);
+          };
           canvas.picture().Set(cx, row, {mix(p.r, under.r), mix(p.g, under.g), mix(p.b, under.b), 255});
         }
     }
@@ -132,8 +134,8 @@ struct StatRow {
 
 Result<engine::Picture> CharacterCard::Draw(Charactor& c, core::LANGUAGE language, CardFont& font,
                                             const CardShown& shown) {
-  auto picture = core::ApplicationUtility::GetTexture2DFromBase64(c.base64image,
-                                                                 {SharedCharacter::kMaxSide, SharedCharacter::kMaxSide});
+  auto picture = core::ApplicationUtility::GetTexture2DFromBase64(
+      c.base64image, {SharedCharacter::kMaxSide, SharedCharacter::kMaxSide});
   if (!picture) return Error{"the character's picture does not decode: " + picture.message()};
   if (Status s = c.Init(); !s) return s.error();
   const bool japanese = language == core::LANGUAGE::JAPANESE;
@@ -161,9 +163,12 @@ Result<engine::Picture> CharacterCard::Draw(Charactor& c, core::LANGUAGE languag
   font.Draw(card, left + kPictureBox - font.Measure(costText, 16), kInfoTop, costText, 16, Of(palette::Ink));
 
   const StatRow rows[7] = {
-      {"たいりょく", "HP", c.maxHitPoint, 999},       {"こうげき", "Attack", c.attackPoint, 100},
-      {"ぼうぎょ", "Defence", c.diffencePoint, 100},  {"すばやさ", "Speed", c.maxSpeedPoint, 100},
-      {"ひっさつ%", "Sp. rate", c.hissatsuHatsudoRate, 30}, {"めいちゅう", "Hit rate", c.hitRate, 99},
+      {"たいりょく", "HP", c.maxHitPoint, 999},
+      {"こうげき", "Attack", c.attackPoint, 100},
+      {"ぼうぎょ", "Defence", c.diffencePoint, 100},
+      {"すばやさ", "Speed", c.maxSpeedPoint, 100},
+      {"ひっさつ%", "Sp. rate", c.hissatsuHatsudoRate, 30},
+      {"めいちゅう", "Hit rate", c.hitRate, 99},
       {"かいひ", "Dodge", c.dodgeRate, 50},
   };
   const engine::Color barColours[7] = {palette::Fire,  palette::Orange, palette::Earth, palette::Sky,

@@ -18,7 +18,6 @@ struct CardShown {
   bool rank = true;  // the rank and the cost, which tells the rank
   // maxHitPoint, attackPoint, diffencePoint, maxSpeedPoint, hissatsuHatsudoRate, hitRate, dodgeRate
   std::array<bool, 7> statistics{true, true, true, true, true, true, true};
-
 };
 
 // A card people can look at and the game can read: the character drawn large with its name,
@@ -27,7 +26,6 @@ class CharacterCard {
  public:
   static constexpr int kWidth = 480;
   static constexpr int kHeight = 640;
-
 
   // Fails when the record's picture does not decode.
   static Result<engine::Picture> Draw(core::Charactor& charactor, core::LANGUAGE language, CardFont& font,

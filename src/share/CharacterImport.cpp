@@ -9,22 +9,18 @@ namespace doodle::share {
 
 core::MultilingualString ProblemText(ImportProblem problem) {
   switch (problem) {
-    case ImportProblem::None:
-      return {"キャラクターを むかえたよ！", "Character imported!"};
+    case ImportProblem::None: return {"キャラクターを むかえたよ！", "Character imported!"};
     case ImportProblem::DamagedCode:
       return {"コードが こわれているよ。ぜんぶ コピーできたかな？", "That code is damaged. Was it copied whole?"};
-    case ImportProblem::NotACard:
-      return {"キャラクターカードでは ないみたい", "That file is not a character card."};
+    case ImportProblem::NotACard: return {"キャラクターカードでは ないみたい", "That file is not a character card."};
     case ImportProblem::NoCharacter:
       return {"この え には キャラクターが はいっていないよ", "This picture has no character in it."};
-    case ImportProblem::Refused:
-      return {"このキャラクターは うけとれないよ", "This character cannot be taken in."};
+    case ImportProblem::Refused: return {"このキャラクターは うけとれないよ", "This character cannot be taken in."};
     case ImportProblem::AlreadyStored:
       return {"おなじ え の キャラクターが もう いるよ", "You already have a character with this picture."};
     case ImportProblem::StoreUnreadable:
       return {"ほぞんした キャラクターが よめません", "Your saved characters cannot be read."};
-    case ImportProblem::StoreFailed:
-      return {"ほぞん できませんでした", "The character could not be saved."};
+    case ImportProblem::StoreFailed: return {"ほぞん できませんでした", "The character could not be saved."};
   }
   return {"", ""};
 }
@@ -41,7 +37,9 @@ Result<core::CharactorPtr> CharacterImport::Rebuild(const SharedCharacter& share
   return charactor;
 }
 
-Status CharacterImport::Validate(const core::Charactor& charactor) { return store::RecordLimits::CheckCharactor(charactor); }
+Status CharacterImport::Validate(const core::Charactor& charactor) {
+  return store::RecordLimits::CheckCharactor(charactor);
+}
 
 core::CharactorPtr CharacterImport::FindSamePicture(const core::Charactor& charactor,
                                                     const std::vector<core::CharactorPtr>& stored) {
@@ -51,8 +49,8 @@ core::CharactorPtr CharacterImport::FindSamePicture(const core::Charactor& chara
     if (other->base64image == charactor.base64image) return other;
     // Another encoder may have written the same pixels differently.
     if (!mine) continue;
-    auto theirs = core::ApplicationUtility::GetTexture2DFromBase64(other->base64image,
-                                                                  {SharedCharacter::kMaxSide, SharedCharacter::kMaxSide});
+    auto theirs = core::ApplicationUtility::GetTexture2DFromBase64(
+        other->base64image, {SharedCharacter::kMaxSide, SharedCharacter::kMaxSide});
     if (theirs && **theirs == *mine) return other;
   }
   return nullptr;

@@ -14,13 +14,13 @@ namespace doodle::share {
 // Why an import changed nothing. Each has a text for the player in both languages.
 enum class ImportProblem {
   None,
-  DamagedCode,     // a code that does not read back
-  NotACard,        // a file that is neither a card nor a PNG
-  NoCharacter,     // a PNG without the character chunk, or with a broken one
-  Refused,         // the rebuilt record fails the record checks
-  AlreadyStored,   // the same picture is already among the player's characters
-  StoreUnreadable, // the stored characters cannot be read, so a duplicate cannot be ruled out
-  StoreFailed,     // the write itself failed
+  DamagedCode,      // a code that does not read back
+  NotACard,         // a file that is neither a card nor a PNG
+  NoCharacter,      // a PNG without the character chunk, or with a broken one
+  Refused,          // the rebuilt record fails the record checks
+  AlreadyStored,    // the same picture is already among the player's characters
+  StoreUnreadable,  // the stored characters cannot be read, so a duplicate cannot be ruled out
+  StoreFailed,      // the write itself failed
 };
 
 core::MultilingualString ProblemText(ImportProblem problem);
@@ -31,7 +31,9 @@ struct ImportResult {
   std::string detail;  // English, for the log and the lab
 
   bool ok() const { return problem == ImportProblem::None; }
-  static ImportResult Failed(ImportProblem problem, std::string detail) { return {nullptr, problem, std::move(detail)}; }
+  static ImportResult Failed(ImportProblem problem, std::string detail) {
+    return {nullptr, problem, std::move(detail)};
+  }
 };
 
 // A shared character becomes a new local one: a fresh id and birthday, and the statistics,

@@ -48,8 +48,7 @@ Result<std::string> Inflate(std::span<const uint8_t> data, size_t maxBytes) {
   std::string text(maxBytes, '\0');
   uLongf size = static_cast<uLongf>(text.size());
   if (uncompress(reinterpret_cast<Bytef*>(text.data()), &size, data.data(), static_cast<uLong>(data.size())) != Z_OK)
-    return Error{"the compressed text chunk does not unpack (damaged, or over " + std::to_string(maxBytes) +
-                 " bytes)"};
+    return Error{"the compressed text chunk does not unpack (damaged, or over " + std::to_string(maxBytes) + " bytes)"};
   text.resize(size);
   return text;
 }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/CharactorGenerator.h"
-#include "platform/MemoryPreferenceStore.h"
 #include "platform/Base64.h"
+#include "platform/MemoryPreferenceStore.h"
 #include "platform/Png.h"
 #include "share/CardChunk.h"
 #include "share/CharacterImport.h"
@@ -16,8 +16,8 @@
 namespace doodle::share {
 namespace {
 
-using ::testing::HasSubstr;
 using store::Repository;
+using ::testing::HasSubstr;
 
 class CharacterImportTest : public ::testing::Test {
  protected:
@@ -53,10 +53,10 @@ TEST_F(CharacterImportTest, TheStatisticsAreThoseThePictureGivesNotThoseOfTheFil
   EXPECT_EQ(c.name, forged->name);
   EXPECT_EQ(c.hissatsuwazaName, forged->hissatsuwazaName);
   EXPECT_EQ(c.hissatsuwazaColor, forged->hissatsuwazaColor);
-  for (auto field : {&core::Charactor::maxHitPoint, &core::Charactor::attackPoint,
-                     &core::Charactor::hissatsuAttackPoint, &core::Charactor::diffencePoint,
-                     &core::Charactor::maxSpeedPoint, &core::Charactor::hissatsuHatsudoRate, &core::Charactor::hitRate,
-                     &core::Charactor::dodgeRate})
+  for (auto field :
+       {&core::Charactor::maxHitPoint, &core::Charactor::attackPoint, &core::Charactor::hissatsuAttackPoint,
+        &core::Charactor::diffencePoint, &core::Charactor::maxSpeedPoint, &core::Charactor::hissatsuHatsudoRate,
+        &core::Charactor::hitRate, &core::Charactor::dodgeRate})
     EXPECT_EQ(c.*field, expected.*field);
   EXPECT_EQ(c.MyZokusei(), expected.MyZokusei());
   EXPECT_EQ(c.GetRank(), expected.GetRank());
