@@ -1,0 +1,37 @@
+#include "samepicture/TheSamePool.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+namespace doodle::samepicture {
+
+std::vector<core::CharactorPtr> TheSamePool::Build(std::vector<core::CharactorPtr> online,
+                                                   std::vector<core::CharactorPtr> local, engine::Random& shuffle) {
+  std::vector<std::pair<uint32_t, core::CharactorPtr>> keyed;
+  keyed.reserve(local.size());
+  for (auto& c : local) keyed.emplace_back(shuffle.NextU32(), std::move(c));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  const size_t wanted = std::min(online.size(), keyed.size());
+  std::vector<core::CharactorPtr> pool = std::move(online);
+  for (size_t i = 0; i < wanted; ++i) pool.push_back(std::move(keyed[i].second));
+  return DistinctById(pool);
+}
+
+std::vector<core::CharactorPtr> TheSamePool::DistinctById(const std::vector<core::CharactorPtr>& pool) {
+  std::vector<core::CharactorPtr> distinct;
+  std::unordered_set<std::string> seen;
+  for (const auto& c : pool)
+    if (c && seen.insert(c->id).second) distinct.push_back(c);
+  return distinct;
+}
+
+Status TheSamePool::CheckPlayable(const std::vector<core::CharactorPtr>& pool) {
+  const size_t distinct = DistinctById(pool).size();
+  if (distinct >= kMinDistinctIds) return {};
+  return Error{"the pool holds " + std::to_string(distinct) + " different characters, a deal needs at least " +
+               std::to_string(kMinDistinctIds)};
+}
+
+}  // namespace doodle::samepicture
