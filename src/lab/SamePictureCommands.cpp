@@ -38,7 +38,8 @@ std::vector<CharactorPtr> ReadRecords(const std::string& path) {
   const platform::JsonValue root = doc->Root();
   std::vector<CharactorPtr> records;
   if (root.IsArray()) {
-    for (size_t i = 0; i < root.Size(); ++i) records.push_back(CheckedRecord(root[i], path + " [" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < root.Size(); ++i)
+      records.push_back(CheckedRecord(root[i], path + " [" + std::to_string(i) + "]"));
   } else {
     records.push_back(CheckedRecord(root, path));
   }

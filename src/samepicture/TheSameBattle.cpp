@@ -32,7 +32,8 @@ TheSameBattle::TheSameBattle(const Areas& areas, TheSameBattlePresenter& present
 }
 
 bool TheSameBattle::IsArrive(int area) const {
-  return std::any_of(fighters_.begin(), fighters_.end(), [area](const Fighter& f) { return f.alive && f.area == area; });
+  return std::any_of(fighters_.begin(), fighters_.end(),
+                     [area](const Fighter& f) { return f.alive && f.area == area; });
 }
 
 int TheSameBattle::LivingAreaCount() const {
@@ -126,8 +127,7 @@ void TheSameBattle::NextAttack() {
     return;
   }
   isHissatsu_ = random_.Range(0, 100) < attacker.charactor->hissatsuHatsudoRate;
-  presenter_.PlayAttack(attacker_, target_, isHissatsu_,
-                        battle::Continuation([this] { Continue(Step::Strike); }));
+  presenter_.PlayAttack(attacker_, target_, isHissatsu_, battle::Continuation([this] { Continue(Step::Strike); }));
 }
 
 void TheSameBattle::Strike() {

@@ -25,8 +25,7 @@ void Timer::Pause() {
 void Timer::Step(float dt) {
   if (!running_) return;
   remainSeconds_ = std::clamp(remainSeconds_ - dt, 0.0f, std::max(limitSeconds_, 0.0f));
-  if (!countDownActionQueue_.empty() &&
-      remainSeconds_ <= static_cast<float>(countDownActionQueue_.size()) - 1.0f) {
+  if (!countDownActionQueue_.empty() && remainSeconds_ <= static_cast<float>(countDownActionQueue_.size()) - 1.0f) {
     Action next = std::move(countDownActionQueue_.front());
     countDownActionQueue_.pop_front();
     if (next) next();

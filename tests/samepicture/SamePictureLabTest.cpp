@@ -29,7 +29,8 @@ class SamePictureLabTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   core::Charactor Record(const std::string& id, int32_t speed = 60, int32_t hitRate = 90) {
-    static const std::string picture = core::ApplicationUtility::ToBase64Png(engine::Picture(50, 50, {40, 200, 90, 255}));
+    static const std::string picture =
+        core::ApplicationUtility::ToBase64Png(engine::Picture(50, 50, {40, 200, 90, 255}));
     return core::Charactor(id, picture, "n-" + id, 0, 400, 60, 120, 40, speed, 10, hitRate, 10, std::string("beam"));
   }
   // One file holding an array of records with ids prefix0 … prefix(count − 1).

@@ -57,7 +57,8 @@ TEST(TimerTest, TheCountDownQueueRunsAsTheSecondsRunOut) {
   for (int n = 11; n >= 1; --n) queue.push_back([&, n] { ran.emplace_back(n, timer.RemainSeconds()); });
   queue.push_back([&] { ran.emplace_back(0, timer.RemainSeconds()); });
   int pauses = 0, resumes = 0;
-  timer.StartTimer(30, std::move(queue), [&] { ++pauses; }, [&] { ++resumes; });
+  timer.StartTimer(
+      30, std::move(queue), [&] { ++pauses; }, [&] { ++resumes; });
   EXPECT_EQ(resumes, 1);
   for (int i = 0; i < 40 * 60; ++i) timer.Step(kFrame);
   ASSERT_EQ(ran.size(), 12u);
