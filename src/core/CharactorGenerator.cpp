@@ -87,14 +87,15 @@ std::string CharactorGenerator::getRandomName(int32_t randomseed, LANGUAGE langu
 CharactorGenerator::Statistics CharactorGenerator::DrawStatistics() {
   engine::Random& random = engine::Random::Global();
   Statistics s{};
-  s.hitPoint = random.Range(100, 1000);
-  s.attackPoint = random.Range(10, 101);
-  s.hissatsuAttackPoint = random.Range(100, 301);
-  s.diffencePoint = random.Range(10, 101);
-  s.speedPoint = random.Range(10, 101);
-  s.hissatsuHatsudoRate = random.Range(5, 31);
-  s.hitRate = random.Range(50, 100);
-  s.dodgeRate = random.Range(1, 51);
+  auto draw = [&random](DrawBounds b) { return random.Range(b.lower, b.upper); };
+  s.hitPoint = draw(kHitPointDraw);
+  s.attackPoint = draw(kAttackPointDraw);
+  s.hissatsuAttackPoint = draw(kHissatsuAttackPointDraw);
+  s.diffencePoint = draw(kDiffencePointDraw);
+  s.speedPoint = draw(kSpeedPointDraw);
+  s.hissatsuHatsudoRate = draw(kHissatsuHatsudoRateDraw);
+  s.hitRate = draw(kHitRateDraw);
+  s.dodgeRate = draw(kDodgeRateDraw);
   return s;
 }
 

@@ -28,6 +28,19 @@ class CharactorGenerator {
   // Reseeds the global generator with randomseed and draws 1 to 5 syllables.
   static std::string getRandomName(int32_t randomseed, LANGUAGE language);
 
+  // Each statistic is drawn with lower ≤ x < upper; records from outside are held to these ranges.
+  struct DrawBounds {
+    int32_t lower, upper;
+  };
+  static constexpr DrawBounds kHitPointDraw{100, 1000};
+  static constexpr DrawBounds kAttackPointDraw{10, 101};
+  static constexpr DrawBounds kHissatsuAttackPointDraw{100, 301};
+  static constexpr DrawBounds kDiffencePointDraw{10, 101};
+  static constexpr DrawBounds kSpeedPointDraw{10, 101};
+  static constexpr DrawBounds kHissatsuHatsudoRateDraw{5, 31};
+  static constexpr DrawBounds kHitRateDraw{50, 100};
+  static constexpr DrawBounds kDodgeRateDraw{1, 51};
+
   struct Statistics {
     int32_t hitPoint, attackPoint, hissatsuAttackPoint, diffencePoint, speedPoint, hissatsuHatsudoRate, hitRate,
         dodgeRate;

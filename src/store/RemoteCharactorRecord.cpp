@@ -1,9 +1,8 @@
 #include "store/RemoteCharactorRecord.h"
 
-#include "platform/Base64.h"
+#include "core/RecordValidator.h"
 #include "platform/Guid.h"
 #include "platform/Json.h"
-#include "platform/Png.h"
 #include "store/RemoteTreeLayout.h"
 
 namespace doodle::store {
@@ -16,10 +15,7 @@ Result<core::CharactorPtr> RemoteCharactorRecord::Parse(std::string_view key, st
   auto charactor = core::Charactor::FromJson(doc->Root());
   if (!charactor) return Error{where + ": " + charactor.message()};
   if ((*charactor)->id != key) return Error{where + ": the record's id is \"" + (*charactor)->id.substr(0, 64) + "\""};
-  auto png = platform::DecodeBase64((*charactor)->base64image);
-  if (!png) return Error{where + ": base64image: " + png.message()};
-  auto size = platform::ReadPngSize(*png, {kMaxPictureSide, kMaxPictureSide});
-  if (!size) return Error{where + ": picture: " + size.message()};
+  if (Status s = core::RecordValidator::Check(**charactor); !s) return Error{"online " + s.message()};
   return charactor;
 }
 

@@ -318,56 +318,102 @@ void RemoteRepository::OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch,
 
 // ---- near-rate opponent ----
 
+namespace {
+
+// The rate records of a near-rate query, nearest first as far as the query's own order allows;
+// broken ones are dropped with a log line each.
+std::vector<Rate> NearRateCandidates(const std::vector<DatabaseChild>& found, bool upward) {
+  std::vector<Rate> rates;
+  for (const auto& child : found) {
+    const std::string key = child.key.substr(0, 64);
+    if (!platform::IsGuid(child.key)) {
+      Log::Warning("online store: skipping the rate record " + key + ": its key is not a GUID");
+      continue;
+    }
+    auto doc = platform::JsonDocument::Parse(child.json, RemoteTreeLayout::kMaxRecordBytes);
+    auto parsed = doc ? Rate::FromJson(doc->Root()) : Result<Rate>(doc.error());
+    if (!parsed) {
+      Log::Warning("online store: skipping the rate record " + key + ": " + parsed.message());
+      continue;
+    }
+    if (parsed->id != child.key) {
+      Log::Warning("online store: skipping the rate record " + key + ": its id \"" + parsed->id.substr(0, 64) +
+                   "\" differs from its key");
+      continue;
+    }
+    rates.push_back(std::move(*parsed));
+  }
+  // Downward the answer is ascending: the two nearest come first in that order, then the rest
+  // outward, so the usual case picks the same record as a two-record query would.
+  if (!upward && rates.size() > 2) {
+    std::vector<Rate> ordered(rates.end() - 2, rates.end());
+    ordered.insert(ordered.end(), std::make_reverse_iterator(rates.end() - 2), rates.rend());
+    rates = std::move(ordered);
+  }
+  return rates;
+}
+
+}  // namespace
+
+struct RemoteRepository::NearSearch {
+  std::string id;
+  NearRateCallback callback;
+  std::vector<Rate> candidates;
+  size_t next = 0;
+};
+
 void RemoteRepository::CallbackCharactorFromRemoteNearRate(const std::string& id, int32_t rate,
                                                            NearRateCallback callback) {
   int direction = engine::Random::Global().Range(0, 2);
   int32_t q = rate <= 1 ? 50 : rate;
   auto query = DatabaseQuery::OrderByChild(std::string(RemoteTreeLayout::kRateChild));
   if (direction == 1)
-    query.StartAtValue(q).LimitToFirst(2);
+    query.StartAtValue(q).LimitToFirst(kNearRateCandidates);
   else
-    query.EndAtValue(q).LimitToLast(2);
+    query.EndAtValue(q).LimitToLast(kNearRateCandidates);
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
   services_.database->Query(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
-                            [weak, id, callback](Result<std::vector<DatabaseChild>> found) {
+                            [weak, id, callback, direction](Result<std::vector<DatabaseChild>> found) {
                               if (!found) {
                                 Log::Warning("not found rates: " + found.message());
-                                return callback(NearRateOpponent{});
+                                return callback(found.error());
                               }
-                              std::optional<Rate> hit;
-                              for (const auto& child : *found) {
-                                auto doc = platform::JsonDocument::Parse(child.json, RemoteTreeLayout::kMaxRecordBytes);
-                                auto parsed = doc ? Rate::FromJson(doc->Root()) : Result<Rate>(doc.error());
-                                if (!parsed || parsed->id != child.key || !platform::IsGuid(child.key)) {
-                                  Log::Warning("online store: skipping the rate record " + child.key.substr(0, 64) +
-                                               (parsed ? ": its id differs from its key" : ": " + parsed.message()));
-                                  continue;
-                                }
-                                if (parsed->id != id) {
-                                  hit = std::move(*parsed);
-                                  break;
-                                }
-                              }
-                              if (!hit) return callback(NearRateOpponent{});
                               auto self = weak.lock();
                               if (!self) return callback(Error{"the online store was closed"});
-                              auto path = PathOf(RemoteTreeLayout::kCharactors, hit->id);
-                              self->services_.database->Get(
-                                  *path, [hit = *hit, callback](Result<std::optional<std::string>> record) {
-                                    if (!record) {
-                                      Log::Warning("not found rates: " + record.message());
-                                      return callback(record.error());
-                                    }
-                                    // Reported characters leave their rate behind: no opponent then.
-                                    if (!*record) return callback(NearRateOpponent{});
-                                    auto charactor = RemoteCharactorRecord::Parse(hit.id, **record);
-                                    if (!charactor) {
-                                      Log::Warning("online store: skipping a record: " + charactor.message());
-                                      return callback(NearRateOpponent{});
-                                    }
-                                    callback(NearRateOpponent{std::move(*charactor), hit.rate});
-                                  });
+                              auto search = std::make_shared<NearSearch>();
+                              search->id = id;
+                              search->callback = callback;
+                              search->candidates = NearRateCandidates(*found, direction == 1);
+                              self->TryNearCandidate(search);
                             });
+}
+
+// One candidate at a time: a character that is gone (reported away) or broken is passed over for
+// the next nearest rating.
+void RemoteRepository::TryNearCandidate(const std::shared_ptr<NearSearch>& search) {
+  while (search->next < search->candidates.size() && search->candidates[search->next].id == search->id) ++search->next;
+  if (search->next >= search->candidates.size()) return search->callback(NearRateOpponent{});
+  const Rate hit = search->candidates[search->next++];
+  std::weak_ptr<RemoteRepository> weak = weak_from_this();
+  services_.database->Get(*PathOf(RemoteTreeLayout::kCharactors, hit.id),
+                          [weak, search, hit](Result<std::optional<std::string>> record) {
+                            if (!record) {
+                              Log::Warning("not found rates: " + record.message());
+                              return search->callback(record.error());
+                            }
+                            auto self = weak.lock();
+                            if (!self) return search->callback(Error{"the online store was closed"});
+                            if (!*record) {
+                              Log::Message("online store: the rate " + hit.id + " has no character; looking further");
+                              return self->TryNearCandidate(search);
+                            }
+                            auto charactor = RemoteCharactorRecord::Parse(hit.id, **record);
+                            if (!charactor) {
+                              Log::Warning("online store: skipping a record: " + charactor.message());
+                              return self->TryNearCandidate(search);
+                            }
+                            search->callback(NearRateOpponent{std::move(*charactor), hit.rate});
+                          });
 }
 
 // ---- likes and reports ----

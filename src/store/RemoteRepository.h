@@ -40,6 +40,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   static constexpr int32_t kReportsToWithdraw = 4;
   // A random fetch gives up after this many requests per wanted character (plus a few).
   static constexpr int kRandomAttemptsPerCharactor = 5;
+  // How many ratings a near-rate search reads, so broken or withdrawn ones do not end it.
+  static constexpr size_t kNearRateCandidates = 8;
 
   struct Services {
     std::shared_ptr<RealtimeDatabase> database;
@@ -93,6 +95,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch, bool fromFirst = false);
   void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer,
                       bool fromFirst);
+  struct NearSearch;
+  void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
   void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
   void PostToMain(std::function<void()> action);

@@ -2,6 +2,10 @@
 
 #include <hiredis/hiredis.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace doodle::store::redis {
 
 namespace {
@@ -46,6 +50,13 @@ void ArgvOf(const std::vector<std::string>& args, std::vector<const char*>& argv
   }
 }
 
+// "2 s", "0.5 s": how long the connection waited, in the words a player or an operator reads.
+std::string Seconds(int ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", ms / 1000.0);
+  return text;
+}
+
 }  // namespace
 
 RedisConnection::~RedisConnection() { Disconnect(); }
@@ -54,6 +65,10 @@ std::string RedisConnection::Name() const { return "redis at " + options_.host +
 
 Error RedisConnection::TransportError(const char* what) {
   broken_ = true;
+  // A read timeout reaches hiredis as EAGAIN, which would read "Resource temporarily unavailable".
+  if (context_ && context_->err == REDIS_ERR_IO &&
+      (errno == EAGAIN || errno == EWOULDBLOCK || std::strcmp(context_->errstr, std::strerror(EAGAIN)) == 0))
+    return Error{Name() + ": " + what + ": no answer from Redis within " + Seconds(options_.commandTimeoutMs)};
   std::string detail = context_ && context_->errstr[0] ? context_->errstr : "connection lost";
   return Error{Name() + ": " + what + ": " + detail};
 }

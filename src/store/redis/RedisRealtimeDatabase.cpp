@@ -39,6 +39,18 @@ end
 return n
 )lua";
 
+// ARGV: the largest length to fetch, then value keys. Each answer is the value, nil when absent, or
+// the value's length when it is larger than that: a huge value is refused without being sent.
+constexpr const char* kCappedGetScript = R"lua(
+local cap = tonumber(ARGV[1])
+local out = {}
+for i = 2, #ARGV do
+  local n = redis.call('STRLEN', ARGV[i])
+  if n > cap then out[i - 1] = n else out[i - 1] = redis.call('GET', ARGV[i]) end
+end
+return out
+)lua";
+
 constexpr size_t kMaxTransactionAttempts = 100;
 constexpr size_t kBulkChunk = 1000;
 
@@ -115,9 +127,11 @@ class Tree {
 
   Result<std::optional<std::string>> Read(const TreeNode& n) {
     if (n.kind == Kind::Collection) return ReadCollection(n);
-    auto reply = Run({"GET", ValueKey(n)});
-    if (!reply) return reply.error();
+    auto values = CappedGet({ValueKey(n)});
+    if (!values) return values.error();
+    RedisReply* reply = &values->elements.front();
     if (reply->type == RedisReply::Type::Nil) return std::optional<std::string>{};
+    if (reply->type == RedisReply::Type::Integer) return TooLarge(ValueKey(n), reply->integer);
     if (reply->type != RedisReply::Type::String) return Error{c_.Name() + ": GET gave no text"};
     switch (n.kind) {
       case Kind::Record: return std::optional<std::string>{std::move(reply->text)};
@@ -161,15 +175,19 @@ class Tree {
     if (!ids) return ids.error();
     std::vector<DatabaseChild> children;
     if (ids->elements.empty()) return children;
-    std::vector<std::string> mget{"MGET"};
+    std::vector<std::string> keys;
     TreeNode child = n;
     for (const auto& id : ids->elements) {
       child.id = id.text;
-      mget.push_back(ValueKey(child));
+      keys.push_back(ValueKey(child));
     }
-    auto values = Run(mget);
+    auto values = CappedGet(keys);
     if (!values) return values.error();
     for (size_t i = 0; i < ids->elements.size() && i < values->elements.size(); ++i) {
+      if (values->elements[i].type == RedisReply::Type::Integer) {
+        engine::Log::Warning("online store: skipping " + TooLarge(keys[i], values->elements[i].integer).message);
+        continue;
+      }
       // A record removed between the two reads is simply not there any more.
       if (values->elements[i].type != RedisReply::Type::String) continue;
       children.push_back({ids->elements[i].text, std::move(values->elements[i].text)});
@@ -267,6 +285,23 @@ class Tree {
   }
 
  private:
+  // The values of the keys, each refused by length first when it is larger than a record may be.
+  Result<RedisReply> CappedGet(const std::vector<std::string>& keys) {
+    std::vector<std::string> call{"EVAL", kCappedGetScript, "0", std::to_string(RemoteTreeLayout::kMaxRecordBytes)};
+    call.insert(call.end(), keys.begin(), keys.end());
+    auto reply = Run(call);
+    if (!reply) return reply;
+    if (reply->type != RedisReply::Type::Array || reply->elements.size() != keys.size())
+      return Error{c_.Name() + ": the read gave " + std::to_string(reply->elements.size()) + " values for " +
+                   std::to_string(keys.size()) + " keys"};
+    return reply;
+  }
+
+  static Error TooLarge(const std::string& key, long long bytes) {
+    return Error{key + ": the value is " + std::to_string(bytes) + " bytes, larger than the " +
+                 std::to_string(RemoteTreeLayout::kMaxRecordBytes) + " a record may be; not fetched"};
+  }
+
   std::vector<std::string> Op(const char* op, const TreeNode& n, std::string value, std::string score) {
     return {op, ValueKey(n), KeyIndex(n), ScoreIndex(n), n.id, std::move(value), std::move(score)};
   }

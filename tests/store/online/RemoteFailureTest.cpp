@@ -92,8 +92,7 @@ TEST(RemoteRepositoryFailures, FailedReadsCallBackOnceWithTheFailure) {
   EXPECT_EQ(calls.load(), 1);
   auto near = Await<Result<NearRateOpponent>>(
       [&](auto done) { h.repository->CallbackCharactorFromRemoteNearRate(c->id, 1500, done); });
-  ASSERT_TRUE(near.value) << "a failed rate search reports no opponent";
-  EXPECT_EQ(near.value->charactor, nullptr);
+  ASSERT_FALSE(near.value) << "a failed rate search is a failure, not \"no opponent\"";
 }
 
 TEST(RemoteRepositoryFailures, TheSecondStepOfTheNearRateSearchReportsItsFailure) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/Random.h"
 #include "store/RemoteTreeLayout.h"
@@ -99,7 +100,16 @@ TEST_P(RemoteRepositoryConformance, RandomFetchOnAnEmptyOrBadPoolEndsWithWhatItF
   Await<Status>([&](auto done) {
     h_->database->Set(*DatabasePath::Of({"charactors", platform::NewGuid()}), R"({"id":1})", done);
   });
-  EXPECT_TRUE(Random(2).empty()) << "oversized pictures, wrong ids and bad fields are skipped";
+  for (auto spoil : std::initializer_list<void (*)(core::Charactor&)>{
+           [](core::Charactor& c) { c.maxHitPoint = c.hitPoint = -1000; },
+           [](core::Charactor& c) { c.attackPoint = std::numeric_limits<int32_t>::max(); },
+           [](core::Charactor& c) { c.name = "\x1b[2Jboo"; },
+       }) {
+    auto hostile = MakeCharactor();
+    spoil(*hostile);
+    h_->Put(*hostile);
+  }
+  EXPECT_TRUE(Random(2).empty()) << "oversized pictures, wrong ids, bad fields and impossible statistics are skipped";
   auto good = MakeCharactor();
   h_->Put(*good);
   // Attempts are bounded, so a pool of mostly bad records may give fewer than asked: only good ones.
@@ -147,6 +157,25 @@ TEST_P(RemoteRepositoryConformance, NearRateSkipsItselfAndMissingCharacters) {
   auto gone = Near(me->id, 1500);
   EXPECT_EQ(gone.charactor, nullptr);
   EXPECT_EQ(gone.rate, 0);
+}
+
+// Broken rate records, a withdrawn character and a hostile one next to a rate do not hide the
+// usable opponent behind them.
+TEST_P(RemoteRepositoryConformance, NearRateLooksPastBrokenRatingsAndRecords) {
+  auto me = MakeCharactor(), good = MakeCharactor(), hostile = MakeCharactor();
+  hostile->maxHitPoint = hostile->hitPoint = -1000;
+  for (const auto& c : {me, good, hostile}) h_->Put(*c);
+  const std::string withdrawn = platform::NewGuid(), mislabeled = platform::NewGuid();
+  for (const auto& id : {me->id, good->id, hostile->id, withdrawn}) h_->PutRate(id, 1500);
+  Await<Status>([&](auto done) {
+    h_->database->Set(*DatabasePath::Of({"rates", mislabeled}), testing::RateJson(Rate(me->id, 1500, 5)), done);
+  });
+  for (int seed = 0; seed < 6; ++seed) {
+    engine::Random::Global().InitState(seed);
+    auto found = Near(me->id, 1500);
+    ASSERT_NE(found.charactor, nullptr) << "seed " << seed;
+    EXPECT_EQ(found.charactor->id, good->id);
+  }
 }
 
 TEST_P(RemoteRepositoryConformance, LikesCountAndNoteTheProfileOnTheMainThread) {
