@@ -91,8 +91,12 @@ TEST(RecordValidatorTest, CurrentValuesNotAboveTheirMaxima) {
     const char* refused;  // null: accepted
   };
   const Case cases[] = {
-      {500, 60, nullptr}, {0, 0, nullptr}, {501, 60, "hitPoint is 501"},
-      {-1, 60, "hitPoint is -1"}, {500, 61, "speedPoint is 61"}, {500, -1, "speedPoint is -1"},
+      {500, 60, nullptr},
+      {0, 0, nullptr},
+      {501, 60, "hitPoint is 501"},
+      {-1, 60, "hitPoint is -1"},
+      {500, 61, "speedPoint is 61"},
+      {500, -1, "speedPoint is -1"},
   };
   for (const Case& k : cases) {
     Charactor c = Valid();
@@ -139,7 +143,7 @@ TEST(RecordValidatorTest, NamesAreCleanBoundedUtf8) {
       {longest + "a", "beam", "name has 33 characters"},
       {"a", longest + "ゑ", "hissatsuwazaName has 33 characters"},
       {"a\xC3", "beam", "name is not valid UTF-8"},
-      {"\xC0\xAF", "beam", "name is not valid UTF-8"},          // overlong "/"
+      {"\xC0\xAF", "beam", "name is not valid UTF-8"},               // overlong "/"
       {"a", "\xED\xA0\x80", "hissatsuwazaName is not valid UTF-8"},  // a surrogate
       {"a\x01z", "beam", "control character U+0001"},
       {"a\nz", "beam", "control character U+000A"},
@@ -177,7 +181,8 @@ TEST(RecordValidatorTest, IdAndPictureChecked) {
       {"0f8fad5b-d9cb-469f-a165-70867728950e", ApplicationUtility::ToBase64Png(engine::Picture(256, 1)), nullptr},
       {"not-a-guid", Valid().base64image, "id \"not-a-guid\" is not a GUID"},
       {"0f8fad5b-d9cb-469f-a165-70867728950e", "%%%", "base64image"},
-      {"0f8fad5b-d9cb-469f-a165-70867728950e", ApplicationUtility::ToBase64Png(engine::Picture(257, 1)), "larger than 256"},
+      {"0f8fad5b-d9cb-469f-a165-70867728950e", ApplicationUtility::ToBase64Png(engine::Picture(257, 1)),
+       "larger than 256"},
   };
   for (const Case& k : cases) {
     Charactor c = Valid();
@@ -203,7 +208,8 @@ TEST(RecordValidatorTest, ReadParsesAndChecks) {
   c.maxHitPoint = -1000;
   auto bad = RecordValidator::Read(c.ToJson());
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.message(), "character 0f8fad5b-d9cb-469f-a165-70867728950e: maxHitPoint is -1000, a character has 100 to 999");
+  EXPECT_EQ(bad.message(),
+            "character 0f8fad5b-d9cb-469f-a165-70867728950e: maxHitPoint is -1000, a character has 100 to 999");
   EXPECT_FALSE(RecordValidator::Read("{").ok());
   EXPECT_FALSE(RecordValidator::Read(R"({"id":3})").ok());
 }
