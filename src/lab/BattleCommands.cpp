@@ -13,6 +13,7 @@
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "lab/Commands.h"
+#include "lab/DuelOutput.h"
 #include "lab/LabIo.h"
 #include "platform/Json.h"
 
@@ -48,6 +49,12 @@ struct DuelOptions {
 };
 
 BattleDef DuelDef(const DuelOptions& o, std::vector<CharactorPtr> fighters) {
+  return DuelDef(DuelSettings{o.seed, o.rates, o.online, o.lang, o.log}, std::move(fighters));
+}
+
+}  // namespace
+
+BattleDef DuelDef(const DuelSettings& o, std::vector<CharactorPtr> fighters) {
   BattleDef def;
   def.type = o.online ? BattleType::VsOnline : BattleType::VsLocal;
   def.charactors = std::move(fighters);
@@ -56,9 +63,7 @@ BattleDef DuelDef(const DuelOptions& o, std::vector<CharactorPtr> fighters) {
   return def;
 }
 
-void OneDuel(const DuelOptions& o) {
-  if (o.files.size() != 2) Fail("duel needs two record files, or --sample-kinds");
-  std::vector<CharactorPtr> fighters = {ReadFighter(o.files[0]), ReadFighter(o.files[1])};
+void PrintDuel(std::vector<CharactorPtr> fighters, const DuelSettings& o) {
   engine::Random::Global().InitState(o.seed);
   HeadlessBattle battle(DuelDef(o, fighters), o.log);
   const battle::BattleRules& rules = battle.Run();
@@ -75,6 +80,13 @@ void OneDuel(const DuelOptions& o) {
   json.EndArray();
   json.EndObject();
   PrintJson(json.Take());
+}
+
+namespace {
+
+void OneDuel(const DuelOptions& o) {
+  if (o.files.size() != 2) Fail("duel needs two record files, or --sample-kinds");
+  PrintDuel({ReadFighter(o.files[0]), ReadFighter(o.files[1])}, {o.seed, o.rates, o.online, o.lang, o.log});
 }
 
 // A bar on stderr, so stdout stays one JSON line.

@@ -1,11 +1,15 @@
+#include <array>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Charactor.h"
+#include "core/Const.h"
 #include "lab/Commands.h"
+#include "lab/DuelOutput.h"
 #include "lab/LabIo.h"
 #include "platform/DataFolder.h"
 #include "platform/Json.h"
@@ -14,6 +18,8 @@
 #include "share/CardFont.h"
 #include "share/CharacterCard.h"
 #include "share/CharacterImport.h"
+#include "share/CodeText.h"
+#include "share/ReplayCode.h"
 #include "share/ShareCode.h"
 #include "share/ShareInput.h"
 #include "store/RecordLimits.h"
@@ -91,6 +97,42 @@ void Card(const std::string& path, const std::string& out, const std::string& la
   PrintJson(w.Take());
 }
 
+struct ReplayOptions {
+  std::vector<std::string> inputs;
+  int32_t seed = 0;
+  std::vector<int32_t> rates;
+  bool online = false;
+  std::string lang = "ja";
+  bool log = false;
+};
+
+void MakeReplay(const ReplayOptions& o) {
+  const core::CharactorPtr first = ReadRecord(o.inputs[0]);
+  const core::CharactorPtr second = ReadRecord(o.inputs[1]);
+  std::array<int32_t, 2> rates{core::Const::DefaultRate, core::Const::DefaultRate};
+  if (!o.rates.empty()) rates = {o.rates[0], o.rates[1]};
+  auto code = share::ReplayCode::Encode(
+      *first, *second, o.seed, rates, o.online ? core::Const::BattleType::VsOnline : core::Const::BattleType::VsLocal);
+  if (!code) Fail(code.message());
+  PrintLine(*code);
+}
+
+void PlayReplay(const ReplayOptions& o) {
+  std::string text = o.inputs[0];
+  std::error_code ec;
+  if (fs::is_regular_file(text, ec)) text = ReadInputFile(text, share::kMaxCodeChars);
+  auto replay = share::ReplayCode::Decode(text);
+  if (!replay) Fail(replay.message());
+  platform::SystemClock clock;
+  auto fighters = share::ReplayCode::Fighters(*replay, clock);
+  if (!fighters) Fail(fighters.message());
+  PrintDuel({(*fighters)[0], (*fighters)[1]}, {replay->seed,
+                                               {replay->rates[0], replay->rates[1]},
+                                               replay->type == core::Const::BattleType::VsOnline,
+                                               o.lang,
+                                               o.log});
+}
+
 }  // namespace
 
 void RegisterShareCommands(CLI::App& app) {
@@ -122,6 +164,27 @@ card->add_option("RECORD", options->record, "JSON file with one character record
 card->add_option("--out", options->out, "the card PNG to write")->required();
 card->add_option("--lang", options->lang, "language of the card: ja or en (default: the system language)");
 card->callback([options] { Card(options->record, options->out, options->lang); });
+
+auto replayOptions = std::make_shared<ReplayOptions>();
+auto* replay = share->add_subcommand(
+    "replay", "A.json B.json --seed N prints the replay code of that duel; CODE prints the duel it replays");
+replay->add_option("INPUTS", replayOptions->inputs, "two character record files, or one replay code (or file)")
+    ->required()
+    ->expected(1, 2);
+replay->add_option("--seed", replayOptions->seed, "seed of the rules' generator");
+replay->add_option("--rates", replayOptions->rates, "start rates of the two fighters (default 1500 each)")
+    ->expected(2)
+    ->check(CLI::Range(1, std::numeric_limits<int32_t>::max()));
+replay->add_flag("--online", replayOptions->online, "an online duel (the first fighter's win counts 1.5 times)");
+replay->add_option("--lang", replayOptions->lang, "language of the texts: ja or en")
+    ->check(CLI::IsMember({"ja", "en"}));
+replay->add_flag("--log", replayOptions->log, "include the commentary in the output");
+replay->callback([replayOptions] {
+  if (replayOptions->inputs.size() == 2)
+    MakeReplay(*replayOptions);
+  else
+    PlayReplay(*replayOptions);
+});
 }  // namespace doodle::lab
 
 }  // namespace doodle::lab

@@ -228,7 +228,9 @@ Result<std::vector<uint8_t>> UnwrapCode(std::string_view prefix, std::string_vie
     // Same family, newer version: say so rather than "damaged".
     const size_t dot = code.find('.');
     const std::string family(prefix.substr(0, prefix.find_first_of("0123456789")));
-    if (dot != std::string::npos && code.rfind(family, 0) == 0)
+    const bool sameFamily = code.rfind(family, 0) == 0 && code.size() > family.size() && code[family.size()] >= '0' &&
+                            code[family.size()] <= '9';
+    if (dot != std::string::npos && sameFamily)
       return Error{name + " has version \"" + code.substr(0, dot) + "\", this game reads \"" +
                    std::string(prefix.substr(0, prefix.size() - 1)) + "\""};
     return Error{"not a " + name + " (it does not start with \"" + std::string(prefix) + "\")"};
