@@ -67,8 +67,7 @@ Result<Replay> ReplayCode::Decode(std::string_view code) {
   uint32_t seed = 0;
   uint8_t type = 0;
   std::array<uint32_t, 2> rates{};
-  if (!in.U32(seed) || !in.U8(type) || !in.U32(rates[0]) || !in.U32(rates[1]))
-    return Error{"replay code is cut short"};
+  if (!in.U32(seed) || !in.U8(type) || !in.U32(rates[0]) || !in.U32(rates[1])) return Error{"replay code is cut short"};
   replay.seed = static_cast<int32_t>(seed);
   replay.type = static_cast<BattleType>(type);
   if (replay.type != BattleType::VsLocal && replay.type != BattleType::VsOnline)

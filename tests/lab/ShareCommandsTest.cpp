@@ -83,8 +83,8 @@ TEST_F(ShareLabTest, CodeAndCardImportAsTheSameCharacterAndStoreOnlyWithADataFol
 
 TEST_F(ShareLabTest, AReplayPrintsTheDuelExactlyAsDuelDoes) {
   const fs::path a = Drawn("a", 100), b = Drawn("b", 10);
-  const auto duel = Lab({"duel", a.string(), b.string(), "--seed", "42", "--rates", "1300", "1700", "--online",
-                         "--log", "--lang", "en"});
+  const auto duel = Lab(
+      {"duel", a.string(), b.string(), "--seed", "42", "--rates", "1300", "1700", "--online", "--log", "--lang", "en"});
   ASSERT_EQ(duel.exitCode, 0) << duel.err;
   const auto code =
       Lab({"share", "replay", a.string(), b.string(), "--seed", "42", "--rates", "1300", "1700", "--online"});
