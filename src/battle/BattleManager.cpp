@@ -20,7 +20,7 @@ using BattleType = core::Const::BattleType;
 namespace {
 
 // No advertising controller in this build: nothing to show, so nothing is offered.
-class NoAds final : public RewardedAd, public InterstitialAd {
+class NoAds final : public shell::RewardedAd, public shell::InterstitialAd {
  public:
   bool CanShowAd() const override { return false; }
   void ShowAd(std::function<void()>) override {}

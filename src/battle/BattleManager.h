@@ -11,13 +11,13 @@
 #include "battle/BattleRules.h"
 #include "battle/BattleServices.h"
 #include "battle/DuelAftermath.h"
-#include "battle/InterstitialAd.h"
-#include "battle/RewardedAd.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "core/Language.h"
 #include "engine/Behaviour.h"
 #include "engine/Random.h"
+#include "shell/InterstitialAd.h"
+#include "shell/RewardedAd.h"
 
 namespace doodle::engine::ui {
 class Button;
@@ -42,8 +42,8 @@ struct BattleSceneHooks {
   std::function<void()> goToTitle;
   std::function<void(std::vector<core::CharactorPtr> charactersInRankOrder)> goToBattleResult;
   std::shared_ptr<BattleServices> services;
-  std::shared_ptr<RewardedAd> rewarded;
-  std::shared_ptr<InterstitialAd> interstitial;
+  std::shared_ptr<shell::RewardedAd> rewarded;
+  std::shared_ptr<shell::InterstitialAd> interstitial;
   // The rules' generator; the global one unless a test brings its own.
   engine::Random* rulesRandom = nullptr;
   // Seeds the presentation's own generator (cameras, sky, music).

@@ -2,8 +2,7 @@
 #include <utility>
 
 #include "battle/BattleScene.h"
-#include "shell/InterstitialAdController.h"
-#include "shell/RewardedAdController.h"
+#include "shell/ControllerAds.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 
@@ -12,19 +11,6 @@ namespace doodle::battle {
 namespace {
 
 using shell::ShareAllScenes;
-
-// The shell's advertising controllers behind the battle's two hooks.
-class ShellRewardedAd final : public RewardedAd {
- public:
-  bool CanShowAd() const override { return shell::RewardedAdController::CanShowAd(); }
-  void ShowAd(std::function<void()> onRewarded) override { shell::RewardedAdController::ShowAd(std::move(onRewarded)); }
-};
-
-class ShellInterstitialAd final : public InterstitialAd {
- public:
-  bool CanShowAd() const override { return shell::InterstitialAdController::CanShowAd(); }
-  void ShowAd() override { shell::InterstitialAdController::ShowAd(); }
-};
 
 BattleSceneSetup FromSceneFlow(engine::Engine& engine) {
   BattleSceneSetup setup;
@@ -36,8 +22,8 @@ BattleSceneSetup FromSceneFlow(engine::Engine& engine) {
   setup.hooks.goToBattleResult = [owner](std::vector<core::CharactorPtr> ranking) {
     shell::SceneChanger::Of(*owner).GoToBattleResult(std::move(ranking));
   };
-  setup.hooks.rewarded = std::make_shared<ShellRewardedAd>();
-  setup.hooks.interstitial = std::make_shared<ShellInterstitialAd>();
+  setup.hooks.rewarded = std::make_shared<shell::ControllerRewardedAd>();
+  setup.hooks.interstitial = std::make_shared<shell::ControllerInterstitialAd>();
   setup.hooks.presentationSeed = static_cast<int32_t>(engine.clock().NowTicks() & 0x7FFFFFFF);
   return setup;
 }

@@ -4,7 +4,7 @@
 
 namespace doodle::battle {
 
-DuelAftermath::DuelAftermath(BattleServices& services, InterstitialAd& interstitial, RewardedAd& rewarded)
+DuelAftermath::DuelAftermath(BattleServices& services, shell::InterstitialAd& interstitial, shell::RewardedAd& rewarded)
     : services_(services), interstitial_(interstitial), rewarded_(rewarded) {}
 
 void DuelAftermath::Start(const DuelResult& result) {

@@ -6,9 +6,9 @@
 
 #include "battle/BattleRules.h"
 #include "battle/BattleServices.h"
-#include "battle/InterstitialAd.h"
-#include "battle/RewardedAd.h"
 #include "engine/MainThreadQueue.h"
+#include "shell/InterstitialAd.h"
+#include "shell/RewardedAd.h"
 
 namespace doodle::battle {
 
@@ -19,7 +19,7 @@ class DuelAftermath {
   static constexpr int32_t kInterstitialDelaySeconds = 7;
   static constexpr int32_t kRewardCoins = 50;
 
-  DuelAftermath(BattleServices& services, InterstitialAd& interstitial, RewardedAd& rewarded);
+  DuelAftermath(BattleServices& services, shell::InterstitialAd& interstitial, shell::RewardedAd& rewarded);
   DuelAftermath(const DuelAftermath&) = delete;
   DuelAftermath& operator=(const DuelAftermath&) = delete;
 
@@ -42,8 +42,8 @@ class DuelAftermath {
   void GrantReward();
 
   BattleServices& services_;
-  InterstitialAd& interstitial_;
-  RewardedAd& rewarded_;
+  shell::InterstitialAd& interstitial_;
+  shell::RewardedAd& rewarded_;
   // The ad service may report a reward from its own thread; shared so a late report finds it.
   std::shared_ptr<engine::MainThreadQueue> rewards_ = std::make_shared<engine::MainThreadQueue>();
 

@@ -8,14 +8,14 @@
 #include "engine/ui/Image.h"
 #include "platform/Ticks.h"
 #include "roster/ChooseCharactor.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 using store::CharaStatusReleased;
 

@@ -6,11 +6,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
@@ -18,21 +18,23 @@ CharactorSelectBox& CharactorSelectBox::Create(engine::Node& parent, std::string
   engine::Node& node = parent.AddChild(name);
   node.SetRect(rect);
   auto& box = node.AddComponent<CharactorSelectBox>();
-  AddPanel(node, name + "/Frame", {0, 0, rect.width, rect.height}, palette::Paper, true);
+  AddPanel(node, name + "/Frame", {0, 0, rect.width, rect.height}, palette::Paper);
   const float buttonWidth = rect.width - 32;
   box.drawButton =
       AddButton(node, name + "/Draw", {16, rect.height / 2 - 80, buttonWidth, 64}, ui::MultilingualText{"かく", "Draw"})
+          .node()
           .Ref();
   Component<ui::Button>(box.drawButton)->fill = palette::Gold;
   box.chooseButton = AddButton(node, name + "/Choose", {16, rect.height / 2 + 16, buttonWidth, 64},
                                ui::MultilingualText{"えらぶ", "Choose"})
+                         .node()
                          .Ref();
   Component<ui::Button>(box.chooseButton)->fill = palette::Grass;
   // A 4× picture centred, its name under it, the clear button in the top-right corner.
   const float side = 200;
-  box.charaImage = AddImage(node, name + "/Image", {(rect.width - side) / 2, 16, side, side}).Ref();
-  box.charaNameText = AddText(node, name + "/Name", {8, 16 + side + 8, rect.width - 16, 48}, "", 32).Ref();
-  box.charaClearButton = AddButton(node, name + "/Clear", {rect.width - 96, 0, 96, 64}, "×", {}, 48).Ref();
+  box.charaImage = AddImage(node, name + "/Image", {(rect.width - side) / 2, 16, side, side}).node().Ref();
+  box.charaNameText = AddText(node, name + "/Name", {8, 16 + side + 8, rect.width - 16, 48}, "", 32).node().Ref();
+  box.charaClearButton = AddButton(node, name + "/Clear", {rect.width - 96, 0, 96, 64}, "×", {}, 48).node().Ref();
   Component<ui::Button>(box.charaClearButton)->fill = palette::Fire;
   Component<ui::Button>(box.charaClearButton)->textColor = palette::White;
   box.ShowEmpty();

@@ -6,11 +6,11 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
@@ -29,17 +29,18 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
   node.SetRect(0, 0, kSize.x, kSize.y);
   auto& item = node.AddComponent<ChooseCharactor>();
   // The drawing is the biggest thing: 50 × 50 at 4×, badges in its corners.
-  AddPanel(node, name + "/Frame", {0, 0, kSize.x, 208}, palette::Paper, true);
-  item.image = AddImage(node, name + "/Image", {12, 4, 200, 200}).Ref();
-  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 56, 40}, palette::Gold, true);
-  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 56, 32}, "", 32).Ref();
-  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 40}, palette::Sky, true);
-  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 88, 32}, "", 32).Ref();
-  item.nameText = AddText(node, name + "/Name", {0, 206, kSize.x, 40}, "", 32, palette::White).Ref();
+  AddPanel(node, name + "/Frame", {0, 0, kSize.x, 208}, palette::Paper);
+  item.image = AddImage(node, name + "/Image", {12, 4, 200, 200}).node().Ref();
+  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 56, 40}, palette::Gold);
+  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 56, 32}, "", 32).node().Ref();
+  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 40}, palette::Sky);
+  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 88, 32}, "", 32).node().Ref();
+  item.nameText = AddText(node, name + "/Name", {0, 206, kSize.x, 40}, "", 32, palette::White).node().Ref();
   Component<ui::Text>(item.nameText)->shadow = true;
   Component<ui::Text>(item.nameText)->wrap = false;  // a long name shrinks on its one line
-  item.selectButton = AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).Ref();
-  item.detailButton = AddButton(node, name + "/Detail", kDetailRect, kShortDetailLabel).Ref();
+  item.selectButton =
+      AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).node().Ref();
+  item.detailButton = AddButton(node, name + "/Detail", kDetailRect, kShortDetailLabel).node().Ref();
   Component<ui::Button>(item.selectButton)->fill = palette::Grass;
   auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 140, 112, 64});
   likes.node().SetActive(false);

@@ -11,13 +11,13 @@
 #include "engine/Random.h"
 #include "engine/ui/Grid.h"
 #include "roster/Pager.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 
 std::shared_ptr<shell::CharaChooseInterface> ChooseManager::SampleInterface(engine::Engine& engine) {
   std::vector<core::CharactorPtr> list;

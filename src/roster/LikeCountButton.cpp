@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "engine/ui/Button.h"
-#include "roster/RosterUi.h"
-#include "roster/ShellRewardedAd.h"
+#include "sceneutil/Layout.h"
+#include "shell/ControllerAds.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
@@ -17,13 +17,13 @@ LikeCountButton& LikeCountButton::Create(engine::Node& parent, std::string name,
   engine::Node& node = parent.AddChild(name);
   node.SetRect(rect);
   auto& likes = node.AddComponent<LikeCountButton>();
-  likes.rewardedAdController = std::make_shared<ShellRewardedAd>();
-  likes.showButton = AddButton(node, name + "/Show", {0, 0, rect.width, rect.height}, "♥ ?", {}, 32).Ref();
+  likes.rewardedAdController = std::make_shared<shell::ControllerRewardedAd>();
+  likes.showButton = AddButton(node, name + "/Show", {0, 0, rect.width, rect.height}, "♥ ?", {}, 32).node().Ref();
   Component<ui::Button>(likes.showButton)->fill = palette::Rose;
-  engine::Node& disp = AddPanel(node, name + "/Disp", {0, 0, rect.width, rect.height}, palette::Rose, true);
+  engine::Node& disp = AddPanel(node, name + "/Disp", {0, 0, rect.width, rect.height}, palette::Rose);
   likes.disp = disp.Ref();
   // The scene's own text for a character nobody has liked yet.
-  likes.likeCountText = AddText(disp, name + "/Count", {0, 0, rect.width, rect.height}, "♥ 0", 32).Ref();
+  likes.likeCountText = AddText(disp, name + "/Count", {0, 0, rect.width, rect.height}, "♥ 0", 32).node().Ref();
   return likes;
 }
 

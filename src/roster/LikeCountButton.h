@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "battle/RewardedAd.h"
 #include "engine/Behaviour.h"
 #include "engine/Geometry.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
+#include "shell/RewardedAd.h"
 
 namespace doodle::roster {
 
@@ -32,7 +32,7 @@ class LikeCountButton : public engine::Behaviour {
 
   engine::NodeRef showButton, likeCountText, disp;
   // The rewarded video source (the game's own by default); without one the button stays disabled.
-  std::shared_ptr<battle::RewardedAd> rewardedAdController;
+  std::shared_ptr<shell::RewardedAd> rewardedAdController;
 
  private:
   void Reveal();

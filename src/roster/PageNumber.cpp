@@ -4,11 +4,11 @@
 #include <string>
 
 #include "engine/ui/Slider.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 
 PageNumber& PageNumber::Create(engine::Node& parent, std::string name, engine::Rect rect) {
   engine::Node& node = parent.AddChild(name);
@@ -22,7 +22,8 @@ PageNumber& PageNumber::Create(engine::Node& parent, std::string name, engine::R
   slider.maxValue = 1;
   slider.SetValueWithoutNotify(1);
   pageNumber.PagerSlider = sliderNode.Ref();
-  pageNumber.PageNumberText = AddText(node, name + "/Text", {rect.width - 160, 0, 160, rect.height}, "1/1", 32).Ref();
+  pageNumber.PageNumberText =
+      AddText(node, name + "/Text", {rect.width - 160, 0, 160, rect.height}, "1/1", 32).node().Ref();
   slider.onValueChanged.push_back([&pageNumber](float) { pageNumber.Refresh(); });
   return pageNumber;
 }

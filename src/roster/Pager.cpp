@@ -4,20 +4,21 @@
 #include <string>
 #include <utility>
 
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 
 Pager& Pager::Create(engine::Node& parent, std::string name, engine::Rect rect) {
   engine::Node& node = parent.AddChild(name);
   node.SetRect(rect);
   auto& pager = node.AddComponent<Pager>();
   const float button = 112;
-  pager.prevButton = AddButton(node, name + "/Prev", {0, 0, button, rect.height}, "<", {}, 48).Ref();
-  pager.text = AddText(node, name + "/Text", {button, 0, rect.width - 2 * button, rect.height}, "1/1", 48).Ref();
-  pager.nextButton = AddButton(node, name + "/Next", {rect.width - button, 0, button, rect.height}, ">", {}, 48).Ref();
+  pager.prevButton = AddButton(node, name + "/Prev", {0, 0, button, rect.height}, "<", {}, 48).node().Ref();
+  pager.text = AddText(node, name + "/Text", {button, 0, rect.width - 2 * button, rect.height}, "1/1", 48).node().Ref();
+  pager.nextButton =
+      AddButton(node, name + "/Next", {rect.width - button, 0, button, rect.height}, ">", {}, 48).node().Ref();
   Component<engine::ui::Button>(pager.prevButton)->shortcut = engine::Key::Left;
   Component<engine::ui::Button>(pager.nextButton)->shortcut = engine::Key::Right;
   SetOnClick(pager.prevButton, [&pager] { pager.Turn(-1); });

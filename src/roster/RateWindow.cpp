@@ -8,13 +8,13 @@
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
@@ -72,21 +72,23 @@ RateWindowServices RateWindowServices::Default() {
 }
 
 RateWindow& RateWindow::Show(engine::Node& parent, core::CharactorPtr charactor, RateWindowServices services) {
-  engine::Node& node = AddPanel(parent, "RateWindow", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), false);
+  engine::Node& node = AddPanel(parent, "RateWindow", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);
   node.GetComponent<ui::Panel>()->raycastTarget = true;  // the window takes every press under it
   node.SetAsLastSibling();
   auto& window = node.AddComponent<RateWindow>();
-  engine::Node& card = AddPanel(node, "RateWindow/Card", {320, 64, 640, 592}, palette::Paper, true);
-  window.charaNameText = AddText(card, "RateWindow/Name", {32, 24, 576, 64}, "", 48).Ref();
-  window.charaImage = AddImage(card, "RateWindow/Image", {120, 96, 400, 300}).Ref();
-  window.likeCountText = AddText(card, "RateWindow/LikeCount", {32, 404, 576, 48}, "", 32).Ref();
+  engine::Node& card = AddPanel(node, "RateWindow/Card", {320, 64, 640, 592}, palette::Paper);
+  window.charaNameText = AddText(card, "RateWindow/Name", {32, 24, 576, 64}, "", 48).node().Ref();
+  window.charaImage = AddImage(card, "RateWindow/Image", {120, 96, 400, 300}).node().Ref();
+  window.likeCountText = AddText(card, "RateWindow/LikeCount", {32, 404, 576, 48}, "", 32).node().Ref();
   window.likeButton =
-      AddButton(card, "RateWindow/Like", {32, 480, 192, 80}, ui::MultilingualText{"いいね", "Like"}).Ref();
+      AddButton(card, "RateWindow/Like", {32, 480, 192, 80}, ui::MultilingualText{"いいね", "Like"}).node().Ref();
   Component<ui::Button>(window.likeButton)->fill = palette::Rose;
   window.outButton =
-      AddButton(card, "RateWindow/Report", {240, 480, 192, 80}, ui::MultilingualText{"つうほう", "Report"}).Ref();
+      AddButton(card, "RateWindow/Report", {240, 480, 192, 80}, ui::MultilingualText{"つうほう", "Report"})
+          .node()
+          .Ref();
   window.closeButton =
-      AddButton(card, "RateWindow/Close", {448, 480, 160, 80}, ui::MultilingualText{"とじる", "Close"}).Ref();
+      AddButton(card, "RateWindow/Close", {448, 480, 160, 80}, ui::MultilingualText{"とじる", "Close"}).node().Ref();
   Component<ui::Button>(window.closeButton)->shortcut = engine::Key::Escape;
   window.Init(std::move(charactor), std::move(services));
   return window;

@@ -8,13 +8,13 @@
 #include "roster/ChooseCharactor.h"
 #include "roster/ChooseManager.h"
 #include "roster/Pager.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::roster {
 
-using namespace rosterui;
+using namespace sceneutil::layout;
 namespace ui = engine::ui;
 namespace palette = engine::palette;
 
@@ -23,9 +23,11 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   shell::art::AddSky(root);  // the title's sky, clouds and hills
   auto& manager = root.AddComponent<ChooseManager>();
 
-  manager.backButton = AddBackButton(root, "BackButton", {32, 16, 160, 64}).Ref();
+  manager.backButton = AddBackButton(root, "BackButton", {32, 16, 160, 64}).node().Ref();
   manager.titleText =
-      AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48).Ref();
+      AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48)
+          .node()
+          .Ref();
   Component<ui::Text>(manager.titleText)->color = palette::White;
   Component<ui::Text>(manager.titleText)->shadow = true;
   Component<ui::Text>(manager.titleText)->align = ui::TextAlign::Left;
@@ -39,12 +41,13 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   layout.columns = 5;
   manager.instantiateParent = grid.Ref();
 
-  engine::Node& empty = AddPanel(root, "EmptyPanel", {240, 208, 800, 304}, palette::Paper, true);
+  engine::Node& empty = AddPanel(root, "EmptyPanel", {240, 208, 800, 304}, palette::Paper);
   AddText(empty, "EmptyText", {32, 32, 736, 128},
           ui::MultilingualText{"まだキャラクターがいません", "No characters yet"}, 48);
   AddText(empty, "EmptyHint", {32, 152, 736, 48},
           ui::MultilingualText{"まずは 1 たい かいてみよう！", "Draw your first one!"}, 32);
-  manager.drawButton = AddButton(empty, "DrawButton", {272, 216, 256, 64}, ui::MultilingualText{"かく", "Draw"}).Ref();
+  manager.drawButton =
+      AddButton(empty, "DrawButton", {272, 216, 256, 64}, ui::MultilingualText{"かく", "Draw"}).node().Ref();
   Component<ui::Button>(manager.drawButton)->fill = palette::Gold;
   manager.emptyPanel = empty.Ref();
 }

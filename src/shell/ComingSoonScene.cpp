@@ -3,11 +3,14 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::shell {
+
+namespace layout = sceneutil::layout;
 namespace {
 
 namespace palette = engine::palette;
@@ -34,19 +37,21 @@ void Build(engine::SceneContext& context, std::string name) {
   engine::Node& root = context.root;
   SceneChanger::AddTo(root);
   art::AddSky(root);
-  engine::Node& card = art::AddPanel(root, "ComingSoonPanel", {240, 120, 800, 400}, palette::Paper, true, true);
-  art::AddText(card, "ComingSoonTitle", {32, 32, 736, 64}, ModeTitle(name), 48, palette::Sea);
-  art::AddText(card, "ComingSoonText", {32, 128, 736, 128},
-               ui::MultilingualText{"このモードは じゅんびちゅう！ もうすこし まってね。",
-                                    "This mode is coming soon! Check back after the next update."},
-               32);
+  engine::Node& card =
+      layout::AddPanel(root, "ComingSoonPanel", {240, 120, 800, 400}, palette::Paper, {.blocksPointers = true});
+  layout::AddText(card, "ComingSoonTitle", {32, 32, 736, 64}, ModeTitle(name), 48, palette::Sea);
+  layout::AddText(card, "ComingSoonText", {32, 128, 736, 128},
+                  ui::MultilingualText{"このモードは じゅんびちゅう！ もうすこし まってね。",
+                                       "This mode is coming soon! Check back after the next update."},
+                  32);
   engine::Node& paw = card.AddChild("ComingSoonArt");
   paw.SetRect(32, 256, 112, 112);
-  art::AddPanel(paw, "ComingSoonSign", {0, 0, 112, 112}, palette::Gold, true);
-  art::AddText(paw, "ComingSoonSignText", {0, 24, 112, 64}, "!", 64, palette::Ink);
+  layout::AddPanel(paw, "ComingSoonSign", {0, 0, 112, 112}, palette::Gold);
+  layout::AddText(paw, "ComingSoonSignText", {0, 24, 112, 64}, "!", 64, palette::Ink);
   engine::Engine* owner = &context.engine;
-  auto& back = art::AddButton(card, "BackButton", {480, 296, 288, 72},
-                              ui::MultilingualText{"タイトルへ", "Back to title"}, palette::Gold);
+  auto& back =
+      layout::AddButton(card, "BackButton", {480, 296, 288, 72}, ui::MultilingualText{"タイトルへ", "Back to title"});
+  back.fill = palette::Gold;
   back.shortcut = engine::Key::Escape;
   back.AddListener([owner] { SceneChanger::Of(*owner).GoToTitle(); });
 }

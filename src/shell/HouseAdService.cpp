@@ -7,10 +7,13 @@
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::shell {
+
+namespace layout = sceneutil::layout;
 namespace {
 
 namespace palette = engine::palette;
@@ -92,9 +95,10 @@ class HouseBannerView : public BannerView {
   engine::Node* Build() {
     engine::Scene* scene = engine_.scenes().ActiveScene();
     if (!scene) return nullptr;
-    engine::Node& strip = art::AddPanel(scene->root(), "HouseBanner", {0, 656, 1280, 64}, palette::Ink, false, true);
+    engine::Node& strip = layout::AddPanel(scene->root(), "HouseBanner", {0, 656, 1280, 64}, palette::Ink,
+                                           {.outlined = false, .shadedBottom = false, .blocksPointers = true});
     const auto& tip = kTips[static_cast<size_t>(shown_++) % kTips.size()];
-    art::AddText(strip, "HouseBannerText", {32, 8, 1216, 48}, tip, 32, palette::Gold);
+    layout::AddText(strip, "HouseBannerText", {32, 8, 1216, 48}, tip, 32, palette::Gold);
     strip_ = strip.Ref();
     if (events.impression) events.impression();
     return &strip;
@@ -175,26 +179,29 @@ void BuildHouseAd(engine::SceneContext& context) {
   context.sortOrder = HouseAdService::kSortOrder;
   auto showing = Current();
   engine::Node& root = context.root;
-  art::AddBackdrop(root, "HouseAdBackdrop");
+  layout::AddBackdrop(root, "HouseAdBackdrop");
   if (!showing) return;
-  engine::Node& card = art::AddPanel(root, "HouseAdCard", {160, 64, 960, 592}, palette::Paper, true, true);
+  engine::Node& card =
+      layout::AddPanel(root, "HouseAdCard", {160, 64, 960, 592}, palette::Paper, {.blocksPointers = true});
   const bool rewarded = showing->kind == AdKind::Rewarded;
-  engine::Node& badge = art::AddPanel(card, "HouseAdBadge", {32, 32, 192, 48}, rewarded ? palette::Gold : palette::Sky);
-  art::AddText(badge, "HouseAdBadgeText", {0, 0, 192, 48},
-               rewarded ? ui::MultilingualText{"ごほうび広告", "Reward ad"} : ui::MultilingualText{"広告", "Ad"}, 32);
+  engine::Node& badge =
+      layout::AddPanel(card, "HouseAdBadge", {32, 32, 192, 48}, rewarded ? palette::Gold : palette::Sky);
+  layout::AddText(badge, "HouseAdBadgeText", {0, 0, 192, 48},
+                  rewarded ? ui::MultilingualText{"ごほうび広告", "Reward ad"} : ui::MultilingualText{"広告", "Ad"},
+                  32);
   // A sample character drawn at 6×: 50 × 50 pixels become 300 × 300.
   const int kind = 8 + showing->serial % (35 - 8);
   engine::Node& art = card.AddChild("HouseAdArt");
   art.SetRect(48, 128, 300, 300);
   auto& image = art.AddComponent<ui::Image>(art::SamplePicture(kind));
   if (!image.picture) image.color = palette::PaperShade;
-  art::AddText(card, "HouseAdTitle", {384, 128, 544, 64},
-               ui::MultilingualText{"ドゥードゥル・ブロウル", "Doodle Brawl"}, 48, palette::Sea);
-  art::AddText(card, "HouseAdTip", {384, 208, 544, 160}, kTips[static_cast<size_t>(showing->serial) % kTips.size()],
-               32);
-  auto& timer = art::AddText(card, "HouseAdTimer", {384, 384, 544, 48}, "", 32, palette::Earth);
-  auto& close =
-      art::AddButton(card, "HouseAdClose", {736, 488, 192, 72}, ui::MultilingualText{"とじる", "Close"}, palette::Gold);
+  layout::AddText(card, "HouseAdTitle", {384, 128, 544, 64},
+                  ui::MultilingualText{"ドゥードゥル・ブロウル", "Doodle Brawl"}, 48, palette::Sea);
+  layout::AddText(card, "HouseAdTip", {384, 208, 544, 160}, kTips[static_cast<size_t>(showing->serial) % kTips.size()],
+                  32);
+  auto& timer = layout::AddText(card, "HouseAdTimer", {384, 384, 544, 48}, "", 32, palette::Earth);
+  auto& close = layout::AddButton(card, "HouseAdClose", {736, 488, 192, 72}, ui::MultilingualText{"とじる", "Close"});
+  close.fill = palette::Gold;
   auto& player = root.AddComponent<HouseAdPlayer>(showing, timer, close);
   close.AddListener([&player] { player.Close(); });
 }

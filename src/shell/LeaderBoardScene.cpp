@@ -5,11 +5,14 @@
 
 #include "engine/Engine.h"
 #include "engine/MainThreadQueue.h"
+#include "sceneutil/Layout.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::shell {
+
+namespace layout = sceneutil::layout;
 namespace {
 
 namespace palette = engine::palette;
@@ -73,23 +76,25 @@ class LeaderBoardScreen : public engine::Behaviour {
 void Build(engine::SceneContext& context) {
   context.sortOrder = LeaderBoardScene::kSortOrder;
   engine::Node& root = context.root;
-  art::AddBackdrop(root, "LeaderBoardBackdrop");
-  engine::Node& card = art::AddPanel(root, "LeaderBoardCard", {240, 32, 800, 656}, palette::Paper, true, true);
-  art::AddText(card, "LeaderBoardTitle", {32, 24, 736, 64}, ui::MultilingualText{"ランキング", "Ranking"}, 48,
-               palette::Sea);
+  layout::AddBackdrop(root, "LeaderBoardBackdrop");
+  engine::Node& card =
+      layout::AddPanel(root, "LeaderBoardCard", {240, 32, 800, 656}, palette::Paper, {.blocksPointers = true});
+  layout::AddText(card, "LeaderBoardTitle", {32, 24, 736, 64}, ui::MultilingualText{"ランキング", "Ranking"}, 48,
+                  palette::Sea);
   std::vector<ui::Text*> rows;
   for (size_t i = 0; i < LeaderBoardScene::kTopCount; ++i) {
-    auto& row = art::AddText(card, "LeaderBoardRow" + std::to_string(i), {64, 104 + 48.0f * i, 672, 48}, "", 32);
+    auto& row = layout::AddText(card, "LeaderBoardRow" + std::to_string(i), {64, 104 + 48.0f * i, 672, 48}, "", 32);
     row.align = ui::TextAlign::Left;
     rows.push_back(&row);
   }
-  auto& status = art::AddText(card, "LeaderBoardStatus", {32, 200, 736, 48}, "", 32, palette::Stone);
-  engine::Node& ownBand = art::AddPanel(card, "LeaderBoardOwnBand", {32, 496, 736, 56}, palette::Gold, true);
-  auto& own = art::AddText(ownBand, "LeaderBoardOwn", {16, 4, 704, 48}, "", 32);
+  auto& status = layout::AddText(card, "LeaderBoardStatus", {32, 200, 736, 48}, "", 32, palette::Stone);
+  engine::Node& ownBand = layout::AddPanel(card, "LeaderBoardOwnBand", {32, 496, 736, 56}, palette::Gold);
+  auto& own = layout::AddText(ownBand, "LeaderBoardOwn", {16, 4, 704, 48}, "", 32);
   root.AddComponent<LeaderBoardScreen>(std::move(rows), own, status);
   engine::Engine* owner = &context.engine;
-  auto& close = art::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"},
-                               palette::Gold);
+  auto& close =
+      layout::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"});
+  close.fill = palette::Gold;
   close.shortcut = engine::Key::Escape;
   close.AddListener([owner] { (void)owner->scenes().Unload(scene::LeaderBoard); });
 }

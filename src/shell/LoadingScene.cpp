@@ -4,11 +4,14 @@
 
 #include "engine/Engine.h"
 #include "engine/ui/Panel.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::shell {
+
+namespace layout = sceneutil::layout;
 namespace {
 
 namespace palette = engine::palette;
@@ -39,13 +42,13 @@ class LoadingProgress : public engine::Behaviour {
 
 void Build(engine::SceneContext& context) {
   context.sortOrder = SceneChanger::kLoadingSortOrder;
-  engine::Node& curtain =
-      art::AddPanel(context.root, "LoadingCurtain", {-1280, 0, 1280, 720}, palette::Night, false, true);
-  art::AddText(curtain, "LoadingText", {320, 296, 640, 64}, ui::MultilingualText{"よみこみちゅう…", "Loading…"}, 48,
-               palette::White)
+  engine::Node& curtain = layout::AddPanel(context.root, "LoadingCurtain", {-1280, 0, 1280, 720}, palette::Night,
+                                           {.outlined = false, .shadedBottom = false, .blocksPointers = true});
+  layout::AddText(curtain, "LoadingText", {320, 296, 640, 64}, ui::MultilingualText{"よみこみちゅう…", "Loading…"}, 48,
+                  palette::White)
       .shadow = true;
-  engine::Node& bar = art::AddPanel(curtain, "LoadingBar", {320, 392, kBarWidth, 32}, palette::Ink, true);
-  engine::Node& fill = art::AddPanel(bar, "LoadingBarFill", {0, 0, 0, 32}, palette::Gold, false);
+  engine::Node& bar = layout::AddPanel(curtain, "LoadingBar", {320, 392, kBarWidth, 32}, palette::Ink);
+  engine::Node& fill = layout::AddPanel(bar, "LoadingBarFill", {0, 0, 0, 32}, palette::Gold, layout::kFlat);
   curtain.AddComponent<LoadingProgress>(curtain, fill);
 }
 

@@ -9,11 +9,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "platform/Png.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::shell::art {
 namespace {
 
 namespace palette = engine::palette;
+namespace layout = sceneutil::layout;
 
 // Clouds drift to the right and come back from the left.
 class CloudDrift : public engine::Behaviour {
@@ -38,40 +40,6 @@ engine::PicturePtr SamplePicture(int kind) {
     return nullptr;
   }
   return std::make_shared<engine::Picture>(std::move(*picture));
-}
-
-engine::Node& AddPanel(engine::Node& parent, std::string name, engine::Rect rect, engine::Color fill, bool outlined,
-                       bool blocksPointer) {
-  engine::Node& node = parent.AddChild(std::move(name));
-  node.SetRect(rect);
-  auto& panel = node.AddComponent<engine::ui::Panel>(fill);
-  panel.outlined = outlined;
-  panel.shadedBottom = outlined;
-  panel.raycastTarget = blocksPointer;
-  return node;
-}
-
-engine::ui::Text& AddText(engine::Node& parent, std::string name, engine::Rect rect, engine::ui::TextValue value,
-                          int fontSize, engine::Color color) {
-  engine::Node& node = parent.AddChild(std::move(name));
-  node.SetRect(rect);
-  auto& text = node.AddComponent<engine::ui::Text>(std::move(value), fontSize);
-  text.color = color;
-  return text;
-}
-
-engine::ui::Button& AddButton(engine::Node& parent, std::string name, engine::Rect rect, engine::ui::TextValue label,
-                              engine::Color fill) {
-  engine::Node& node = parent.AddChild(std::move(name));
-  node.SetRect(rect);
-  auto& button = node.AddComponent<engine::ui::Button>(std::move(label));
-  button.fill = fill;
-  return button;
-}
-
-engine::Node& AddBackdrop(engine::Node& parent, std::string name) {
-  return AddPanel(parent, std::move(name), {0, 0, engine::kCanvasWidth, engine::kCanvasHeight},
-                  palette::WithAlpha(palette::Ink, 0.6f), false, true);
 }
 
 namespace {
@@ -100,20 +68,21 @@ engine::PicturePtr HillsPicture() {
 }  // namespace
 
 void AddSky(engine::Node& root) {
-  AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, false);
-  AddPanel(root, "SkyTop", {0, 0, 1280, 96}, palette::Sea, false);
-  AddPanel(root, "SkyBand", {0, 96, 1280, 48}, palette::WithAlpha(palette::Sea, 0.5f), false);
+  layout::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Sky, layout::kFlat);
+  layout::AddPanel(root, "SkyTop", {0, 0, 1280, 96}, palette::Sea, layout::kFlat);
+  layout::AddPanel(root, "SkyBand", {0, 96, 1280, 48}, palette::WithAlpha(palette::Sea, 0.5f), layout::kFlat);
   int index = 0;
   for (auto [x, y, w] : {std::tuple{80.0f, 152.0f, 160.0f}, {560.0f, 120.0f, 120.0f}, {960.0f, 184.0f, 200.0f}}) {
-    engine::Node& cloud = AddPanel(root, "Cloud" + std::to_string(index), {x, y, w, 40}, palette::White, false);
-    AddPanel(cloud, "Puff", {w / 4, -16, w / 2, 16}, palette::White, false);
+    engine::Node& cloud =
+        layout::AddPanel(root, "Cloud" + std::to_string(index), {x, y, w, 40}, palette::White, layout::kFlat);
+    layout::AddPanel(cloud, "Puff", {w / 4, -16, w / 2, 16}, palette::White, layout::kFlat);
     cloud.AddComponent<CloudDrift>(8.0f + 4 * index++);
   }
   engine::Node& hills = root.AddChild("Hills");
   hills.SetRect(0, kHillsTop, 1280, 720 - kHillsTop);
   hills.AddComponent<engine::ui::Image>(HillsPicture());
-  AddPanel(root, "Ground", {0, 592, 1280, 128}, palette::Grass, false);
-  AddPanel(root, "GroundEdge", {0, 592, 1280, 8}, palette::Forest, false);
+  layout::AddPanel(root, "Ground", {0, 592, 1280, 128}, palette::Grass, layout::kFlat);
+  layout::AddPanel(root, "GroundEdge", {0, 592, 1280, 8}, palette::Forest, layout::kFlat);
 }
 
 }  // namespace doodle::shell::art

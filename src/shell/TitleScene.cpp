@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Image.h"
 #include "sceneutil/DisableWhenAwake.h"
+#include "sceneutil/Layout.h"
 #include "shell/AppOpenAdController.h"
 #include "shell/NeedsCoinDialog.h"
 #include "shell/PleaseReviewManager.h"
@@ -16,6 +17,8 @@
 #include "shell/TitleManager.h"
 
 namespace doodle::shell {
+
+namespace layout = sceneutil::layout;
 namespace {
 
 namespace palette = engine::palette;
@@ -33,50 +36,51 @@ class Bob : public engine::Behaviour {
 };
 
 void BuildHeader(Node& root, TitleManager& title) {
-  Node& card = art::AddPanel(root, "TitleWindow", {320, 32, 640, 112}, palette::Paper);
-  art::AddText(card, "GameName", {16, 8, 608, 64}, ui::MultilingualText{"ドゥードゥル・ブロウル", "Doodle Brawl"}, 64,
-               palette::Sea);
-  art::AddText(card, "Tagline", {16, 72, 608, 32},
-               ui::MultilingualText{"かいた キャラが たたかう！", "Draw a character. Watch it fight!"}, 16);
+  Node& card = layout::AddPanel(root, "TitleWindow", {320, 32, 640, 112}, palette::Paper);
+  layout::AddText(card, "GameName", {16, 8, 608, 64}, ui::MultilingualText{"ドゥードゥル・ブロウル", "Doodle Brawl"},
+                  64, palette::Sea);
+  layout::AddText(card, "Tagline", {16, 72, 608, 32},
+                  ui::MultilingualText{"かいた キャラが たたかう！", "Draw a character. Watch it fight!"}, 16);
   title.TitleWindow = &card;
 
-  Node& coins = art::AddPanel(root, "CoinPanel", {32, 32, 256, 64}, palette::Paper);
-  art::AddPanel(coins, "CoinIcon", {16, 12, 40, 40}, palette::Gold);
-  auto& count = art::AddText(coins, "shojicoinsuText", {72, 8, 168, 48}, "0", 32);
+  Node& coins = layout::AddPanel(root, "CoinPanel", {32, 32, 256, 64}, palette::Paper);
+  layout::AddPanel(coins, "CoinIcon", {16, 12, 40, 40}, palette::Gold);
+  auto& count = layout::AddText(coins, "shojicoinsuText", {72, 8, 168, 48}, "0", 32);
   count.align = ui::TextAlign::Left;
   title.shojicoinsuText = &count;
 
-  title.languageButton = &art::AddButton(root, "languageButton", {1088, 32, 160, 64},
-                                         ui::MultilingualText{"English", "日本語"}, palette::Sky);
+  title.languageButton =
+      &layout::AddButton(root, "languageButton", {1088, 32, 160, 64}, ui::MultilingualText{"English", "日本語"});
+  title.languageButton->fill = palette::Sky;
 }
 
 void BuildTresureBox(Node& root, TitleManager& title) {
-  Node& panel = art::AddPanel(root, "TresurePanel", {32, 128, 256, 240}, palette::Paper);
-  art::AddText(panel, "TresureLabel", {16, 8, 224, 32}, ui::MultilingualText{"たからばこ", "Treasure box"}, 32,
-               palette::Earth);
-  Node& closed = art::AddPanel(panel, "TresureDisactive", {48, 48, 160, 112}, palette::Earth);
-  art::AddPanel(closed, "TresureLid", {0, 0, 160, 40}, palette::Orange);
-  art::AddPanel(closed, "TresureLock", {64, 28, 32, 32}, palette::Stone);
+  Node& panel = layout::AddPanel(root, "TresurePanel", {32, 128, 256, 240}, palette::Paper);
+  layout::AddText(panel, "TresureLabel", {16, 8, 224, 32}, ui::MultilingualText{"たからばこ", "Treasure box"}, 32,
+                  palette::Earth);
+  Node& closed = layout::AddPanel(panel, "TresureDisactive", {48, 48, 160, 112}, palette::Earth);
+  layout::AddPanel(closed, "TresureLid", {0, 0, 160, 40}, palette::Orange);
+  layout::AddPanel(closed, "TresureLock", {64, 28, 32, 32}, palette::Stone);
   title.TresureDisactive = &closed;
 
-  auto& open = art::AddButton(panel, "TresureActive", {48, 48, 160, 112}, ui::MultilingualText{"あける", "Open!"},
-                              palette::Gold);
+  auto& open = layout::AddButton(panel, "TresureActive", {48, 48, 160, 112}, ui::MultilingualText{"あける", "Open!"});
+  open.fill = palette::Gold;
   open.fontSize = 48;
   open.AddListener([&title] { title.ClickShowRewardVideo(); });
   open.node().SetActive(false);
   title.TresureActive = &open.node();
 
   const engine::Rect label{16, 168, 224, 56};
-  title.RemainHourTresure =
-      &art::AddText(panel, "RemainHourTresure", label, ui::MultilingualText{"あと {min} ふん", "{min} min left"}, 32);
+  title.RemainHourTresure = &layout::AddText(panel, "RemainHourTresure", label,
+                                             ui::MultilingualText{"あと {min} ふん", "{min} min left"}, 32);
   title.RemainHourLoading =
-      &art::AddText(panel, "RemainHourLoading", label, ui::MultilingualText{"じゅんびちゅう…", "Getting ready…"}, 32)
+      &layout::AddText(panel, "RemainHourLoading", label, ui::MultilingualText{"じゅんびちゅう…", "Getting ready…"}, 32)
            .node();
   title.RemainHourTresureSorosoro =
-      &art::AddText(panel, "RemainHourTresureSorosoro", label, ui::MultilingualText{"もうすぐ ひらく！", "Opens soon!"},
-                    32, palette::Fire)
+      &layout::AddText(panel, "RemainHourTresureSorosoro", label,
+                       ui::MultilingualText{"もうすぐ ひらく！", "Opens soon!"}, 32, palette::Fire)
            .node();
-  auto& error = art::AddText(panel, "RemainHourTresureError", label, ui::MultilingualText{"エラー", "Error"}, 32);
+  auto& error = layout::AddText(panel, "RemainHourTresureError", label, ui::MultilingualText{"エラー", "Error"}, 32);
   error.node().AddComponent<sceneutil::DisableWhenAwake>();
   title.RemainHourTresureError = &error.node();
 }
@@ -111,28 +115,31 @@ void BuildModes(Node& root, TitleManager& title) {
   for (size_t i = 0; i < std::size(modes); ++i) {
     const float x = i % 2 == 0 ? 624 : 944;
     const float y = 176 + 88.0f * static_cast<float>(i / 2);
-    *modes[i].slot = &art::AddButton(root, modes[i].name, {x, y, 304, 72}, modes[i].label, modes[i].fill);
+    *modes[i].slot = &layout::AddButton(root, modes[i].name, {x, y, 304, 72}, modes[i].label);
+    (*modes[i].slot)->fill = modes[i].fill;
   }
-  art::AddText(root, "UnlockHint", {624, 528, 624, 48},
-               ui::MultilingualText{"ピンクの モードは 50コインで 24じかん あそべるよ",
-                                    "Pink modes open for 24 hours for 50 coins"},
-               16, palette::White)
+  layout::AddText(root, "UnlockHint", {624, 528, 624, 48},
+                  ui::MultilingualText{"ピンクの モードは 50コインで 24じかん あそべるよ",
+                                       "Pink modes open for 24 hours for 50 coins"},
+                  16, palette::White)
       .shadow = true;
 }
 
 NeedsCoinDialog* BuildDialog(Node& root, std::string prefix, ui::MultilingualText mode, NeedsCoinDialog::Mode kind) {
   Node& window = root.AddChild(prefix + "NeedsCoinWindow");
   window.fillParent = true;
-  art::AddBackdrop(window, prefix + "Backdrop");
-  Node& card = art::AddPanel(window, prefix + "Card", {320, 160, 640, 400}, palette::Paper, true, true);
-  art::AddText(card, prefix + "Title", {32, 32, 576, 64}, mode, 48, palette::Sea);
-  art::AddText(card, prefix + "Price", {32, 112, 576, 64},
-               ui::MultilingualText{"50コインで 24じかん あそべます", "Play for 24 hours for 50 coins"}, 32);
-  auto& balance = art::AddText(card, prefix + "Balance", {32, 184, 576, 48}, "", 32, palette::Earth);
-  auto& pay = art::AddButton(card, prefix + "CoinButton", {32, 296, 304, 72},
-                             ui::MultilingualText{"50コインで ひらく", "Unlock: 50 coins"}, palette::Gold);
+  layout::AddBackdrop(window, prefix + "Backdrop");
+  Node& card =
+      layout::AddPanel(window, prefix + "Card", {320, 160, 640, 400}, palette::Paper, {.blocksPointers = true});
+  layout::AddText(card, prefix + "Title", {32, 32, 576, 64}, mode, 48, palette::Sea);
+  layout::AddText(card, prefix + "Price", {32, 112, 576, 64},
+                  ui::MultilingualText{"50コインで 24じかん あそべます", "Play for 24 hours for 50 coins"}, 32);
+  auto& balance = layout::AddText(card, prefix + "Balance", {32, 184, 576, 48}, "", 32, palette::Earth);
+  auto& pay = layout::AddButton(card, prefix + "CoinButton", {32, 296, 304, 72},
+                                ui::MultilingualText{"50コインで ひらく", "Unlock: 50 coins"});
+  pay.fill = palette::Gold;
   auto& cancel =
-      art::AddButton(card, prefix + "CancelButton", {368, 296, 240, 72}, ui::MultilingualText{"やめる", "Cancel"});
+      layout::AddButton(card, prefix + "CancelButton", {368, 296, 240, 72}, ui::MultilingualText{"やめる", "Cancel"});
   pay.shortcut = engine::Key::Return;
   cancel.shortcut = engine::Key::Escape;
   auto& dialog = window.AddComponent<NeedsCoinDialog>(kind, pay, balance);
@@ -145,21 +152,23 @@ NeedsCoinDialog* BuildDialog(Node& root, std::string prefix, ui::MultilingualTex
 PleaseReviewManager* BuildReview(Node& root) {
   Node& window = root.AddChild("PleaseReview");
   window.fillParent = true;
-  art::AddBackdrop(window, "PleaseReviewBackdrop");
-  Node& card = art::AddPanel(window, "PleaseReviewCard", {288, 176, 704, 368}, palette::Paper, true, true);
-  art::AddText(card, "PleaseReviewText", {32, 32, 640, 160},
-               ui::MultilingualText{"ドゥードゥル・ブロウルを たのしんでる？ レビューを かいてくれると うれしいな！",
-                                    "Enjoying Doodle Brawl? A review would make our day!"},
-               32);
+  layout::AddBackdrop(window, "PleaseReviewBackdrop");
+  Node& card =
+      layout::AddPanel(window, "PleaseReviewCard", {288, 176, 704, 368}, palette::Paper, {.blocksPointers = true});
+  layout::AddText(card, "PleaseReviewText", {32, 32, 640, 160},
+                  ui::MultilingualText{"ドゥードゥル・ブロウルを たのしんでる？ レビューを かいてくれると うれしいな！",
+                                       "Enjoying Doodle Brawl? A review would make our day!"},
+                  32);
   auto& review = window.AddComponent<PleaseReviewManager>();
-  auto& yes =
-      art::AddButton(card, "ReviewButton", {32, 264, 192, 72}, ui::MultilingualText{"かく！", "Review"}, palette::Gold);
+  auto& yes = layout::AddButton(card, "ReviewButton", {32, 264, 192, 72}, ui::MultilingualText{"かく！", "Review"});
+  yes.fill = palette::Gold;
   yes.shortcut = engine::Key::Return;
   yes.AddListener([&review] { review.AnswerReview(); });
-  auto& later = art::AddButton(card, "ReviewLaterButton", {256, 264, 192, 72}, ui::MultilingualText{"あとで", "Later"});
+  auto& later =
+      layout::AddButton(card, "ReviewLaterButton", {256, 264, 192, 72}, ui::MultilingualText{"あとで", "Later"});
   later.shortcut = engine::Key::Escape;  // Esc puts the question off, it never answers "never"
   later.AddListener([&review] { review.AnswerLater(); });
-  art::AddButton(card, "ReviewNeverButton", {480, 264, 192, 72}, ui::MultilingualText{"もういい", "No thanks"})
+  layout::AddButton(card, "ReviewNeverButton", {480, 264, 192, 72}, ui::MultilingualText{"もういい", "No thanks"})
       .AddListener([&review] { review.AnswerNever(); });
   // Hidden by hand, not by the marker: the title opens it before it hides the marked objects.
   window.SetActive(false);

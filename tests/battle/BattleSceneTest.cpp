@@ -24,7 +24,7 @@ constexpr int kFrameLimit = 60 * 60 * 15;
 
 // Stands in for the advertising controller: records requests; the test decides when a reward
 // arrives and on which thread.
-class FakeAds final : public RewardedAd, public InterstitialAd {
+class FakeAds final : public shell::RewardedAd, public shell::InterstitialAd {
  public:
   bool CanShowAd() const override { return available; }
   void ShowAd(std::function<void()> onRewarded) override { pendingReward = std::move(onRewarded); }

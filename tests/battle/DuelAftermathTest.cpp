@@ -12,14 +12,14 @@ namespace {
 
 constexpr int64_t kEnd = 638'500'000'000'000'000;
 
-class FakeInterstitial final : public InterstitialAd {
+class FakeInterstitial final : public shell::InterstitialAd {
  public:
   bool CanShowAd() const override { return true; }
   void ShowAd() override { ++shown; }
   int shown = 0;
 };
 
-class FakeRewarded final : public RewardedAd {
+class FakeRewarded final : public shell::RewardedAd {
  public:
   bool CanShowAd() const override { return ready; }
   void ShowAd(std::function<void()> onRewarded) override { pending = std::move(onRewarded); }

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <thread>
 
-#include "battle/InterstitialAd.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/SceneTest.h"
 #include "road/TempFolder.h"
 #include "shell/ComingSoonScene.h"
+#include "shell/InterstitialAd.h"
 #include "shell/LoadingScene.h"
 #include "shell/ShareAllScenes.h"
 #include "store/LocalStore.h"
@@ -26,7 +26,7 @@
 namespace doodle::road {
 
 // Counts what the standby screen asks of its interstitial.
-class CountingInterstitial final : public battle::InterstitialAd {
+class CountingInterstitial final : public shell::InterstitialAd {
  public:
   bool CanShowAd() const override { return canShow; }
   void ShowAd() override { ++shown; }

@@ -12,7 +12,7 @@ namespace doodle::roster::testing {
 namespace {
 
 // A rewarded video that the test watches to the end or closes early.
-class FakeRewardedAd : public battle::RewardedAd {
+class FakeRewardedAd : public shell::RewardedAd {
  public:
   bool CanShowAd() const override { return loaded; }
   void ShowAd(std::function<void()> onRewarded) override { pending = std::move(onRewarded); }

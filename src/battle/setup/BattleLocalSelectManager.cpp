@@ -2,38 +2,38 @@
 
 #include "battle/setup/SetupRoster.h"
 #include "roster/CharactorSelectBox.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/BattleLocalInterface.h"
 #include "shell/SceneChanger.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 using roster::CharactorSelectBox;
 using shell::BattleLocalInterface;
 using shell::SceneChanger;
 
 void BattleLocalSelectManager::Start() {
-  rosterui::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
-  rosterui::SetOnClick(playButton, [this] { Play(); });
+  layout::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
+  layout::SetOnClick(playButton, [this] { Play(); });
   if (!BattleLocalInterface::instance) BattleLocalInterface::Create(nullptr, nullptr);
   auto current = BattleLocalInterface::instance;
-  if (auto* box = rosterui::Component<CharactorSelectBox>(leftBox))
+  if (auto* box = layout::Component<CharactorSelectBox>(leftBox))
     box->Init(
         current->left, [this] { Draw(LeftRight::left); }, [this] { Choose(LeftRight::left); });
-  if (auto* box = rosterui::Component<CharactorSelectBox>(rightBox))
+  if (auto* box = layout::Component<CharactorSelectBox>(rightBox))
     box->Init(
         current->right, [this] { Draw(LeftRight::right); }, [this] { Choose(LeftRight::right); });
   Update(0);
 }
 
 void BattleLocalSelectManager::Update(float) {
-  auto* left = rosterui::Component<CharactorSelectBox>(leftBox);
-  auto* right = rosterui::Component<CharactorSelectBox>(rightBox);
+  auto* left = layout::Component<CharactorSelectBox>(leftBox);
+  auto* right = layout::Component<CharactorSelectBox>(rightBox);
   // A slot emptied by its clear button no longer counts.
   const bool ready = left && right && left->IsSelected() && right->IsSelected();
-  rosterui::SetActive(playButton, ready);
-  rosterui::SetActive(playHint, !ready);
+  layout::SetActive(playButton, ready);
+  layout::SetActive(playHint, !ready);
 }
 
 void BattleLocalSelectManager::Select(engine::Engine& engine, core::CharactorPtr c, LeftRight s) {
@@ -62,8 +62,8 @@ void BattleLocalSelectManager::Choose(LeftRight s) {
 }
 
 void BattleLocalSelectManager::Play() {
-  auto* left = rosterui::Component<CharactorSelectBox>(leftBox);
-  auto* right = rosterui::Component<CharactorSelectBox>(rightBox);
+  auto* left = layout::Component<CharactorSelectBox>(leftBox);
+  auto* right = layout::Component<CharactorSelectBox>(rightBox);
   if (!left || !right || !left->IsSelected() || !right->IsSelected()) return;
   std::vector<core::CharactorPtr> fighters{left->GetCharactor(), right->GetCharactor()};
   SceneChanger::Of(engine()).GoToBattleStandBy(core::Const::BattleType::VsLocal, fighters, LocalRates(fighters));

@@ -2,13 +2,13 @@
 
 #include "battle/setup/SetupRoster.h"
 #include "roster/CharactorSelectBox.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 using roster::CharactorSelectBox;
 using shell::SceneChanger;
 
@@ -25,8 +25,8 @@ void BattleRoyalCharaSelectManager::Select(engine::Engine& engine, int i, core::
 }
 
 void BattleRoyalCharaSelectManager::Start() {
-  rosterui::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
-  rosterui::SetOnClick(PlayButton, [this] { Play(); });
+  layout::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
+  layout::SetOnClick(PlayButton, [this] { Play(); });
   auto& slots = Slots();
   engine::Node* parent = charactorSelectboxesParent.Get();
   if (!parent) return;
@@ -61,8 +61,8 @@ int BattleRoyalCharaSelectManager::FilledCount() const {
 
 void BattleRoyalCharaSelectManager::Update(float) {
   const bool ready = FilledCount() >= kMinFighters;
-  rosterui::SetActive(PlayButton, ready);
-  rosterui::SetActive(playHint, !ready);
+  layout::SetActive(PlayButton, ready);
+  layout::SetActive(playHint, !ready);
 }
 
 void BattleRoyalCharaSelectManager::Play() {

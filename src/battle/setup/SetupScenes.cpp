@@ -7,14 +7,14 @@
 #include "engine/Palette.h"
 #include "engine/ui/Text.h"
 #include "roster/CharactorSelectBox.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 namespace palette = engine::palette;
 namespace ui = engine::ui;
 using engine::Node;
@@ -24,11 +24,13 @@ namespace {
 
 void BuildHeader(Node& root, MultilingualText title) {
   shell::art::AddSky(root);  // the title's sky, clouds and hills
-  Node& text = rosterui::AddText(root, "Title", {224, 24, 832, 72}, std::move(title), 48, palette::White);
+  Node& text = layout::AddText(root, "Title", {224, 24, 832, 72}, std::move(title), 48, palette::White).node();
   text.GetComponent<ui::Text>()->shadow = true;
 }
 
-engine::NodeRef BackButton(Node& root) { return rosterui::AddBackButton(root, "backButton", {32, 24, 160, 72}).Ref(); }
+engine::NodeRef BackButton(Node& root) {
+  return layout::AddBackButton(root, "backButton", {32, 24, 160, 72}).node().Ref();
+}
 
 }  // namespace
 
@@ -40,16 +42,18 @@ void BuildBattleLocalSelectScene(engine::SceneContext& context) {
   m.backButton = BackButton(root);
   m.leftBox = roster::CharactorSelectBox::Create(root, "leftBox", {128, 128, 352, 400}).node().Ref();
   m.rightBox = roster::CharactorSelectBox::Create(root, "rightBox", {800, 128, 352, 400}).node().Ref();
-  Node& versus = rosterui::AddText(root, "Versus", {560, 280, 160, 96}, "VS", 64, palette::Gold);
+  Node& versus = layout::AddText(root, "Versus", {560, 280, 160, 96}, "VS", 64, palette::Gold).node();
   versus.GetComponent<ui::Text>()->shadow = true;
   Node& play =
-      rosterui::AddButton(root, "playButton", {440, 584, 400, 96}, MultilingualText{"たたかう！", "Fight!"}, {}, 48);
+      layout::AddButton(root, "playButton", {440, 584, 400, 96}, MultilingualText{"たたかう！", "Fight!"}, {}, 48)
+          .node();
   play.GetComponent<ui::Button>()->fill = palette::Gold;
   play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.playButton = play.Ref();
   m.playHint =
-      rosterui::AddText(root, "playHint", {240, 600, 800, 64},
-                        MultilingualText{"ふたりを えらぶと たたかえるよ", "Pick both fighters to start the duel"})
+      layout::AddText(root, "playHint", {240, 600, 800, 64},
+                      MultilingualText{"ふたりを えらぶと たたかえるよ", "Pick both fighters to start the duel"})
+          .node()
           .Ref();
 }
 
@@ -60,12 +64,14 @@ void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
   auto& m = root.AddChild("BattleRoyalCharaSelectManager").AddComponent<BattleRoyalCharaSelectManager>();
   m.backButton = BackButton(root);
   Node& play =
-      rosterui::AddButton(root, "PlayButton", {1048, 24, 200, 72}, MultilingualText{"たたかう！", "Fight!"}, {}, 32);
+      layout::AddButton(root, "PlayButton", {1048, 24, 200, 72}, MultilingualText{"たたかう！", "Fight!"}, {}, 32)
+          .node();
   play.GetComponent<ui::Button>()->fill = palette::Gold;
   play.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // shown only once the fighters are chosen
   m.PlayButton = play.Ref();
-  Node& hint = rosterui::AddText(root, "playHint", {880, 24, 384, 72},
-                                 MultilingualText{"3〜8にん えらんでね", "Pick 3 to 8 fighters"}, 32, palette::White);
+  Node& hint = layout::AddText(root, "playHint", {880, 24, 384, 72},
+                               MultilingualText{"3〜8にん えらんでね", "Pick 3 to 8 fighters"}, 32, palette::White)
+                   .node();
   hint.GetComponent<ui::Text>()->shadow = true;  // on the dark band of the sky
   m.playHint = hint.Ref();
   Node& slots = root.AddChild("charactorSelectboxesParent");

@@ -4,13 +4,13 @@
 #include "core/Const.h"
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 
 std::vector<core::CharactorPtr> BattleResultManager::RankOrder() {
   std::vector<core::CharactorPtr> order;
@@ -28,12 +28,12 @@ std::vector<core::CharactorPtr> BattleResultManager::RankOrder() {
 }
 
 void BattleResultManager::Start() {
-  rosterui::SetOnClick(backButton, [this] { shell::SceneChanger::Of(engine()).GoToTitle(); });
+  layout::SetOnClick(backButton, [this] { shell::SceneChanger::Of(engine()).GoToTitle(); });
   std::vector<core::CharactorPtr> order = RankOrder();
   const core::CharactorPtr& winner = order.front();
   winner->Init();
-  if (auto* image = rosterui::Component<engine::ui::Image>(WinnerRenderer)) image->picture = winner->OmoteTexture();
-  rosterui::SetText(WinnerNameText, winner->name);
+  if (auto* image = layout::Component<engine::ui::Image>(WinnerRenderer)) image->picture = winner->OmoteTexture();
+  layout::SetText(WinnerNameText, winner->name);
   engine::Node* list = Losers.Get();
   if (!list) return;
   for (size_t position = 1; position < order.size(); ++position) {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/ui/Image.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 namespace ui = engine::ui;
 
 BattleStandByBGChara& BattleStandByBGChara::Create(engine::Node& parent, int index, int count) {
@@ -25,9 +25,10 @@ BattleStandByBGChara& BattleStandByBGChara::Create(engine::Node& parent, int ind
   }
   auto& chara = node.AddComponent<BattleStandByBGChara>();
   const float side = node.size.x;
-  chara.CharaImage = rosterui::AddImage(node, "CharaImage", {0, 0, side, side}).Ref();
-  chara.NameText = rosterui::AddText(node, "Name", {-24, side, side + 48, node.size.y - side}, "", count <= 2 ? 32 : 16,
-                                     engine::palette::Ink)
+  chara.CharaImage = layout::AddImage(node, "CharaImage", {0, 0, side, side}).node().Ref();
+  chara.NameText = layout::AddText(node, "Name", {-24, side, side + 48, node.size.y - side}, "", count <= 2 ? 32 : 16,
+                                   engine::palette::Ink)
+                       .node()
                        .Ref();
   if (count <= 2 && index == 1) chara.CharaImage.Get()->GetComponent<ui::Image>()->flipX = true;
   return chara;
@@ -36,8 +37,8 @@ BattleStandByBGChara& BattleStandByBGChara::Create(engine::Node& parent, int ind
 void BattleStandByBGChara::Init(const core::CharactorPtr& chara) {
   if (!chara) return;
   chara->Init();
-  if (auto* image = rosterui::Component<ui::Image>(CharaImage)) image->picture = chara->GetSprite().texture;
-  rosterui::SetText(NameText, chara->name);
+  if (auto* image = layout::Component<ui::Image>(CharaImage)) image->picture = chara->GetSprite().texture;
+  layout::SetText(NameText, chara->name);
 }
 
 }  // namespace doodle::battle

@@ -10,14 +10,14 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "roster/RateWindow.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
 namespace doodle::battle {
 
-namespace rosterui = roster::rosterui;
+namespace layout = sceneutil::layout;
 using core::Const;
 using store::UserInfo;
 
@@ -26,7 +26,7 @@ void StandbyManager::Start() {
   if (!loaded) {
     engine::Log::Error("standby: the profile cannot be read: " + loaded.message());
     broken_ = true;
-    rosterui::SetActive(errorText, true);
+    layout::SetActive(errorText, true);
     return;
   }
   UserInfo& profile = **loaded;
@@ -42,8 +42,8 @@ void StandbyManager::Start() {
     broken_ = true;
     for (auto* ref :
          {&RemainTexts, &CountdownStartButton, &Coindesuguni, &CoindeBannerDisable, &AdOsusume, &versusText})
-      rosterui::SetActive(*ref, false);
-    rosterui::SetActive(errorText, true);
+      layout::SetActive(*ref, false);
+    layout::SetActive(errorText, true);
     return;
   }
   // A rate list that does not match the fighters is padded with the default rating.
@@ -59,34 +59,34 @@ void StandbyManager::Start() {
     }
   }
 
-  rosterui::SetActive(versusText, standby->size() == 2);
+  layout::SetActive(versusText, standby->size() == 2);
 
   if (profile.battleStandbyStartTicks > 0) {
-    rosterui::SetActive(CountdownStartButton, false);
-    rosterui::SetActive(AdOsusume, true);
+    layout::SetActive(CountdownStartButton, false);
+    layout::SetActive(AdOsusume, true);
   }
   // Decided once, when the screen starts.
-  rosterui::SetInteractable(CoindesuguniButton, profile.coinCount >= CoindesuguniButtonNeedsCoin);
-  rosterui::SetInteractable(CoindeBannerDisable, profile.coinCount >= CoindeBannerDisableNeedsCoin);
+  layout::SetInteractable(CoindesuguniButton, profile.coinCount >= CoindesuguniButtonNeedsCoin);
+  layout::SetInteractable(CoindeBannerDisable, profile.coinCount >= CoindeBannerDisableNeedsCoin);
   RefreshCoins();
-  rosterui::SetText(countdownText, std::to_string(Const::standbyTimeSecond));
+  layout::SetText(countdownText, std::to_string(Const::standbyTimeSecond));
 
   const bool online = profile.StandbyBattleType == Const::BattleType::VsOnline;
-  rosterui::SetActive(onlineCharaDetailButton, online);
+  layout::SetActive(onlineCharaDetailButton, online);
 
   CountdownStart();
 }
 
 void StandbyManager::CountdownStart() {
   if (broken_) return;
-  rosterui::SetActive(CountdownStartButton, false);
+  layout::SetActive(CountdownStartButton, false);
   UserInfo& profile = UserInfo::Instance();
   if (profile.battleStandbyStartTicks <= 0) profile.battleStandbyStartTicks = engine().clock().NowTicks();
   Save();
   // The house interstitial loads a few frames after the scene: show it as soon as it is ready.
   interstitialOwed_ = interstitial_ != nullptr;
   ShowOwedInterstitial();
-  rosterui::SetActive(AdOsusume, true);
+  layout::SetActive(AdOsusume, true);
 }
 
 std::optional<int64_t> StandbyManager::RemainingSeconds() const {
@@ -103,19 +103,19 @@ void StandbyManager::ShowOwedInterstitial() {
 }
 
 void StandbyManager::Update(float) {
-  rosterui::SetInteractable(AdStartButton, interstitial_ && interstitial_->CanShowAd());
+  layout::SetInteractable(AdStartButton, interstitial_ && interstitial_->CanShowAd());
   if (broken_ || leaving_) return;
   ShowOwedInterstitial();
   std::optional<int64_t> remaining = RemainingSeconds();
   if (!remaining) return;
-  rosterui::SetText(countdownText, std::to_string(std::max<int64_t>(*remaining, 0)));
+  layout::SetText(countdownText, std::to_string(std::max<int64_t>(*remaining, 0)));
   if (*remaining < 0 && !ready_) ShowReady();
 }
 
 void StandbyManager::ShowReady() {
   ready_ = true;
-  rosterui::SetActive(BattleStartButton, true);
-  for (auto* ref : {&RemainTexts, &Coindesuguni, &StandByLabel, &AdOsusume}) rosterui::SetActive(*ref, false);
+  layout::SetActive(BattleStartButton, true);
+  for (auto* ref : {&RemainTexts, &Coindesuguni, &StandByLabel, &AdOsusume}) layout::SetActive(*ref, false);
   // Once, when the wait turns ready: not every frame.
   Save();
 }
@@ -129,7 +129,7 @@ void StandbyManager::BattleStartWithCoin() {
   UserInfo& profile = UserInfo::Instance();
   // The price is checked again when it is paid: never below zero.
   if (profile.coinCount < CoindesuguniButtonNeedsCoin) {
-    rosterui::SetInteractable(CoindesuguniButton, false);
+    layout::SetInteractable(CoindesuguniButton, false);
     return;
   }
   profile.coinCount -= CoindesuguniButtonNeedsCoin;
@@ -141,15 +141,15 @@ void StandbyManager::BannerDisableWithCoin() {
   if (broken_ || leaving_) return;
   UserInfo& profile = UserInfo::Instance();
   if (profile.coinCount < CoindeBannerDisableNeedsCoin) {
-    rosterui::SetInteractable(CoindeBannerDisable, false);
+    layout::SetInteractable(CoindeBannerDisable, false);
     return;
   }
   profile.coinCount -= CoindeBannerDisableNeedsCoin;
   Save();
-  rosterui::SetActive(banner, false);
-  rosterui::SetInteractable(CoindeBannerDisable, false);
-  rosterui::SetActive(CoindeBannerDisable, false);
-  rosterui::SetInteractable(CoindesuguniButton, profile.coinCount >= CoindesuguniButtonNeedsCoin);
+  layout::SetActive(banner, false);
+  layout::SetInteractable(CoindeBannerDisable, false);
+  layout::SetActive(CoindeBannerDisable, false);
+  layout::SetInteractable(CoindesuguniButton, profile.coinCount >= CoindesuguniButtonNeedsCoin);
   RefreshCoins();
 }
 
@@ -190,7 +190,7 @@ void StandbyManager::Save() {
 
 void StandbyManager::RefreshCoins() {
   auto profile = UserInfo::TryInstance();
-  if (profile) rosterui::SetText(motteiruCoinCount, std::to_string((*profile)->coinCount));
+  if (profile) layout::SetText(motteiruCoinCount, std::to_string((*profile)->coinCount));
 }
 
 }  // namespace doodle::battle

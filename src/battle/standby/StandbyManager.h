@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "battle/InterstitialAd.h"
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
+#include "shell/InterstitialAd.h"
 
 namespace doodle::battle {
 
@@ -18,7 +18,8 @@ class StandbyManager : public engine::Behaviour {
   static constexpr int32_t CoindesuguniButtonNeedsCoin = 50;
   static constexpr int32_t CoindeBannerDisableNeedsCoin = 20;
 
-  explicit StandbyManager(std::shared_ptr<InterstitialAd> interstitial) : interstitial_(std::move(interstitial)) {}
+  explicit StandbyManager(std::shared_ptr<shell::InterstitialAd> interstitial)
+      : interstitial_(std::move(interstitial)) {}
 
   void Start() override;
   void Update(float dt) override;
@@ -49,7 +50,7 @@ class StandbyManager : public engine::Behaviour {
 
   void ShowOwedInterstitial();
 
-  std::shared_ptr<InterstitialAd> interstitial_;
+  std::shared_ptr<shell::InterstitialAd> interstitial_;
   // The countdown's interstitial waits here until the ad has loaded, and is dropped once ready.
   bool interstitialOwed_ = false;
   bool ready_ = false;

@@ -8,12 +8,13 @@
 
 #include "engine/Input.h"
 #include "engine/Node.h"
-#include "paint/scene/SceneWidgets.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::paint {
 namespace {
 namespace palette = engine::palette;
-using widgets::Both;
+namespace layout = sceneutil::layout;
+using layout::Both;
 
 bool IsImageFile(const std::filesystem::path& path) {
   std::string extension = path.extension().string();
@@ -28,21 +29,21 @@ FileListPanel& FileListPanel::Build(engine::Node& parent) {
   root.fillParent = true;
   root.AddComponent<engine::ui::Panel>(palette::WithAlpha(palette::Ink, 0.75f)).outlined = false;
   auto& panel = root.AddComponent<FileListPanel>();
-  engine::Node& box = widgets::AddNode(root, "FileListBox", {192, 32, 896, 656});
+  engine::Node& box = layout::AddNode(root, "FileListBox", {192, 32, 896, 656});
   box.AddComponent<engine::ui::Panel>(palette::Paper);
-  widgets::AddText(box, "FileListTitle", {32, 16, 832, 48}, Both("がぞうを えらぶ", "Select Image"), 48);
+  layout::AddText(box, "FileListTitle", {32, 16, 832, 48}, Both("がぞうを えらぶ", "Select Image"), 48);
   for (int i = 0; i < kRowsPerPage; ++i) {
-    auto& row = widgets::AddButton(
+    auto& row = layout::AddButton(
         box, "FileRow" + std::to_string(i), {32, 80 + i * 60.0f, 832, 52}, "",
         [&panel, i] { panel.Choose(static_cast<size_t>(panel.page_ * kRowsPerPage + i)); }, 32);
     row.fill = palette::White;
     panel.rows_.push_back(&row);
   }
-  panel.status_ = &widgets::AddText(box, "FileListStatus", {32, 560, 832, 16}, "", 16);
-  panel.prev_ = &widgets::AddButton(box, "FilePrevButton", {32, 580, 160, 60}, "<", [&panel] { panel.Page(-1); });
-  panel.next_ = &widgets::AddButton(box, "FileNextButton", {208, 580, 160, 60}, ">", [&panel] { panel.Page(1); });
-  widgets::AddButton(box, "FileCancelButton", {640, 580, 224, 60}, Both("キャンセル", "Cancel"),
-                     [&panel] { panel.Cancel(); });
+  panel.status_ = &layout::AddText(box, "FileListStatus", {32, 560, 832, 16}, "", 16);
+  panel.prev_ = &layout::AddButton(box, "FilePrevButton", {32, 580, 160, 60}, "<", [&panel] { panel.Page(-1); });
+  panel.next_ = &layout::AddButton(box, "FileNextButton", {208, 580, 160, 60}, ">", [&panel] { panel.Page(1); });
+  layout::AddButton(box, "FileCancelButton", {640, 580, 224, 60}, Both("キャンセル", "Cancel"),
+                    [&panel] { panel.Cancel(); });
   root.SetActive(false);
   return panel;
 }

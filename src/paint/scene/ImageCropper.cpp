@@ -7,13 +7,14 @@
 #include "core/ApplicationUtility.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
-#include "paint/scene/SceneWidgets.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::paint {
 namespace {
 
 namespace palette = engine::palette;
-using widgets::Both;
+namespace layout = sceneutil::layout;
+using layout::Both;
 
 // The photo under the selection: drags select.
 class CropArea : public engine::Behaviour {
@@ -36,19 +37,19 @@ ImageCropper& ImageCropper::Build(engine::Node& parent) {
   root.fillParent = true;
   root.AddComponent<engine::ui::Panel>(palette::WithAlpha(palette::Ink, 0.9f)).outlined = false;
   auto& cropper = root.AddComponent<ImageCropper>();
-  widgets::AddText(root, "CropTitle", {32, 24, 1216, 48},
-                   Both("ドラッグして つかうところを えらんでね", "Drag over the photo to choose the part to use"))
+  layout::AddText(root, "CropTitle", {32, 24, 1216, 48},
+                  Both("ドラッグして つかうところを えらんでね", "Drag over the photo to choose the part to use"))
       .color = palette::Paper;
-  engine::Node& area = widgets::AddNode(root, "CropImage", {192, 96, 896, 512});
+  engine::Node& area = layout::AddNode(root, "CropImage", {192, 96, 896, 512});
   cropper.shown_ = &area.AddComponent<engine::ui::Image>();
   area.AddComponent<CropArea>(cropper);
-  auto& frame = widgets::AddPanel(area, "CropSelection", {0, 0, 0, 0}, palette::WithAlpha(palette::Gold, 0));
-  frame.outline = palette::Gold;
-  frame.shadedBottom = false;
-  cropper.frame_ = &frame.node();
-  widgets::AddButton(root, "CropCancelButton", {400, 632, 224, 64}, Both("キャンセル", "Cancel"),
-                     [&cropper] { cropper.Cancel(); });
-  widgets::AddButton(root, "CropOkButton", {656, 632, 224, 64}, Both("OK", "OK"), [&cropper] {
+  engine::Node& frame = layout::AddPanel(area, "CropSelection", {0, 0, 0, 0}, palette::WithAlpha(palette::Gold, 0),
+                                         {.shadedBottom = false});
+  frame.GetComponent<engine::ui::Panel>()->outline = palette::Gold;
+  cropper.frame_ = &frame;
+  layout::AddButton(root, "CropCancelButton", {400, 632, 224, 64}, Both("キャンセル", "Cancel"),
+                    [&cropper] { cropper.Cancel(); });
+  layout::AddButton(root, "CropOkButton", {656, 632, 224, 64}, Both("OK", "OK"), [&cropper] {
     cropper.Confirm();
   }).shortcut = engine::Key::Return;
   root.SetActive(false);

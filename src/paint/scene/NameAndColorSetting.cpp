@@ -7,14 +7,15 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
-#include "paint/scene/SceneWidgets.h"
+#include "sceneutil/Layout.h"
 #include "store/Repository.h"
 
 namespace doodle::paint {
 namespace {
 namespace palette = engine::palette;
 namespace ui = engine::ui;
-using widgets::Both;
+namespace layout = sceneutil::layout;
+using layout::Both;
 }  // namespace
 
 NameAndColorSetting& NameAndColorSetting::Build(engine::Node& parent) {
@@ -22,39 +23,39 @@ NameAndColorSetting& NameAndColorSetting::Build(engine::Node& parent) {
   root.fillParent = true;
   root.AddComponent<ui::Panel>(palette::WithAlpha(palette::Ink, 0.75f)).outlined = false;
   auto& panel = root.AddComponent<NameAndColorSetting>();
-  engine::Node& box = widgets::AddNode(root, "NameBox", {128, 48, 1024, 624});
+  engine::Node& box = layout::AddNode(root, "NameBox", {128, 48, 1024, 624});
   box.AddComponent<ui::Panel>(palette::Paper);
-  widgets::AddText(box, "NameTitle", {32, 16, 960, 48}, Both("キャラクターが できたよ！", "Your character is ready!"),
-                   48);
+  layout::AddText(box, "NameTitle", {32, 16, 960, 48}, Both("キャラクターが できたよ！", "Your character is ready!"),
+                  48);
 
-  engine::Node& frame = widgets::AddNode(box, "CharaFrame", {48, 96, 336, 336});
+  engine::Node& frame = layout::AddNode(box, "CharaFrame", {48, 96, 336, 336});
   frame.AddComponent<ui::Panel>(palette::White);
-  panel.charactorImage = &widgets::AddNode(frame, "CharaImage", {18, 18, 300, 300}).AddComponent<ui::Image>();
-  panel.commentText = &widgets::AddText(box, "CommentText", {32, 448, 368, 112}, "", 32);
+  panel.charactorImage = &layout::AddNode(frame, "CharaImage", {18, 18, 300, 300}).AddComponent<ui::Image>();
+  panel.commentText = &layout::AddText(box, "CommentText", {32, 448, 368, 112}, "", 32);
 
-  widgets::AddText(box, "NameLabel", {432, 96, 560, 32}, Both("なまえ", "Name"), 32).align = ui::TextAlign::Left;
+  layout::AddText(box, "NameLabel", {432, 96, 560, 32}, Both("なまえ", "Name"), 32).align = ui::TextAlign::Left;
   panel.charanameInputField =
-      &widgets::AddNode(box, "CharaNameInput", {432, 132, 560, 64}).AddComponent<ui::InputField>();
+      &layout::AddNode(box, "CharaNameInput", {432, 132, 560, 64}).AddComponent<ui::InputField>();
   panel.charanameInputField->characterLimit = kNameLimit;
-  widgets::AddText(box, "HissatsuLabel", {432, 212, 560, 32}, Both("ひっさつわざの なまえ", "Special attack name"), 32)
+  layout::AddText(box, "HissatsuLabel", {432, 212, 560, 32}, Both("ひっさつわざの なまえ", "Special attack name"), 32)
       .align = ui::TextAlign::Left;
   panel.hissatsuNameInputField =
-      &widgets::AddNode(box, "HissatsuNameInput", {432, 248, 560, 64}).AddComponent<ui::InputField>();
+      &layout::AddNode(box, "HissatsuNameInput", {432, 248, 560, 64}).AddComponent<ui::InputField>();
   panel.hissatsuNameInputField->characterLimit = kNameLimit;
   panel.hissatsuNameInputField->placeholder = Both("ひっさつわざ", "SPECIAL ATTACK");
-  widgets::AddText(box, "ColorLabel", {432, 328, 560, 32}, Both("ひっさつわざの いろ", "Special attack colour"), 32)
+  layout::AddText(box, "ColorLabel", {432, 328, 560, 32}, Both("ひっさつわざの いろ", "Special attack colour"), 32)
       .align = ui::TextAlign::Left;
   panel.hissatsuwazaColor =
-      &widgets::AddNode(box, "HissatsuColorPicker", {432, 364, 320, 160}).AddComponent<ui::ColorPicker>();
-  panel.errorText = &widgets::AddText(box, "NameErrorText", {432, 528, 560, 32}, "", 16);
+      &layout::AddNode(box, "HissatsuColorPicker", {432, 364, 320, 160}).AddComponent<ui::ColorPicker>();
+  panel.errorText = &layout::AddText(box, "NameErrorText", {432, 528, 560, 32}, "", 16);
   panel.errorText->color = palette::Fire;
 
-  widgets::AddButton(box, "NameCancelButton", {432, 544, 256, 64}, Both("もどる", "Back"), [&panel] {
+  layout::AddButton(box, "NameCancelButton", {432, 544, 256, 64}, Both("もどる", "Back"), [&panel] {
     panel.Hide();
     if (panel.OnCancel) panel.OnCancel();
   });
-  panel.finishButton = &widgets::AddButton(box, "NameFinishButton", {736, 544, 256, 64}, Both("けってい", "Done"),
-                                           [&panel] { panel.finish(); });
+  panel.finishButton = &layout::AddButton(box, "NameFinishButton", {736, 544, 256, 64}, Both("けってい", "Done"),
+                                          [&panel] { panel.finish(); });
   panel.finishButton->fill = palette::Gold;
   panel.finishButton->shortcut = engine::Key::Return;  // a name field's own Return only ends its edit
   root.SetActive(false);

@@ -17,8 +17,8 @@
 #include "paint/scene/PaintCanvasView.h"
 #include "paint/scene/PaintPlatform.h"
 #include "paint/scene/PinchInput.h"
-#include "paint/scene/SceneWidgets.h"
 #include "paint/scene/WebCam.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 #include "store/Repository.h"
@@ -31,7 +31,8 @@ namespace palette = engine::palette;
 namespace ui = engine::ui;
 using engine::Node;
 using engine::Rect;
-using widgets::Both;
+namespace layout = sceneutil::layout;
+using layout::Both;
 
 constexpr float kColumnWidth = 276;
 constexpr float kLeftX = 32;
@@ -95,15 +96,14 @@ void RegisterPaintScene(engine::SceneManager& scenes) {
 void PaintSceneManager::Build(engine::SceneContext& context) {
   Node& root = context.root;
   auto& m = root.AddComponent<PaintSceneManager>();
-  widgets::AddPanel(root, "Background", {0, 0, 1280, 720}, palette::Sky).outlined = false;
+  layout::AddPanel(root, "Background", {0, 0, 1280, 720}, palette::Sky, {.outlined = false});
 
   // The canvas first, so the columns stay on top of it when it is zoomed.
-  widgets::AddPanel(root, "CanvasFrame",
-                    {kCanvasRect.x - 8, kCanvasRect.y - 8, kCanvasRect.width + 16, kCanvasRect.height + 16},
-                    palette::Ink)
-      .shadedBottom = false;
-  Node& area = widgets::AddNode(root, "CanvasArea", kCanvasRect);
-  Node& canvasNode = widgets::AddNode(area, "Canvas", {0, 0, kCanvasRect.width, kCanvasRect.height});
+  layout::AddPanel(root, "CanvasFrame",
+                   {kCanvasRect.x - 8, kCanvasRect.y - 8, kCanvasRect.width + 16, kCanvasRect.height + 16},
+                   palette::Ink, {.shadedBottom = false});
+  Node& area = layout::AddNode(root, "CanvasArea", kCanvasRect);
+  Node& canvasNode = layout::AddNode(area, "Canvas", {0, 0, kCanvasRect.width, kCanvasRect.height});
   canvasNode.AddComponent<ui::Image>(Checkerboard());
   Node& pictureNode = canvasNode.AddChild("CanvasPicture");
   pictureNode.fillParent = true;
@@ -124,92 +124,91 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   m.pinchToScale_.SetTarget(canvasNode);
 
   // Left column: back, tools, history, colour.
-  widgets::AddPanel(root, "LeftColumn", {kLeftX - 16, 16, kColumnWidth + 32, 688}, palette::Paper, true);
+  layout::AddPanel(root, "LeftColumn", {kLeftX - 16, 16, kColumnWidth + 32, 688}, palette::Paper,
+                   {.blocksPointers = true});
   // Covered by the cut and camera controls and by every panel, so Esc there stays theirs.
-  widgets::AddButton(root, "BackButton", {kLeftX, 32, kColumnWidth, 64}, Both("← もどる", "← Back"), [&m] {
+  layout::AddButton(root, "BackButton", {kLeftX, 32, kColumnWidth, 64}, Both("← もどる", "← Back"), [&m] {
     m.GoBack();
   }).shortcut = engine::Key::Escape;
   MyCanvas& canvas = *m.mainCanvas_;
-  m.pencilButton_ = &widgets::AddButton(root, "PencilButton", {kLeftX, 112, kHalf, 64}, Both("ペン", "Pencil"), [&m] {
+  m.pencilButton_ = &layout::AddButton(root, "PencilButton", {kLeftX, 112, kHalf, 64}, Both("ペン", "Pencil"), [&m] {
     m.mainCanvas_->tools().SelectPencil();
     m.RefreshToolButtons();
   });
   m.eraserButton_ =
-      &widgets::AddButton(root, "EraserButton", {kLeftX + kHalf + kGap, 112, kHalf, 64}, Both("けす", "Eraser"), [&m] {
+      &layout::AddButton(root, "EraserButton", {kLeftX + kHalf + kGap, 112, kHalf, 64}, Both("けす", "Eraser"), [&m] {
         m.mainCanvas_->tools().SelectEraser();
         m.RefreshToolButtons();
       });
-  m.bucketButton_ = &widgets::AddButton(root, "BucketButton", {kLeftX, 192, kHalf, 64}, Both("バケツ", "Bucket"), [&m] {
+  m.bucketButton_ = &layout::AddButton(root, "BucketButton", {kLeftX, 192, kHalf, 64}, Both("バケツ", "Bucket"), [&m] {
     m.mainCanvas_->tools().SelectBaketsu();
     m.RefreshToolButtons();
   });
-  widgets::AddButton(root, "ScissorsButton", {kLeftX + kHalf + kGap, 192, kHalf, 64}, Both("ハサミ", "Cut"),
-                     [&m] { m.scissor(); });
+  layout::AddButton(root, "ScissorsButton", {kLeftX + kHalf + kGap, 192, kHalf, 64}, Both("ハサミ", "Cut"),
+                    [&m] { m.scissor(); });
   for (ui::Button* tool : {m.pencilButton_, m.eraserButton_, m.bucketButton_}) tool->disabledFill = palette::Gold;
-  m.undoButton_ = &widgets::AddButton(root, "UndoButton", {kLeftX, 272, kHalf, 64}, Both("もどす", "Undo"),
-                                      [&canvas] { canvas.Undo(); });
-  m.redoButton_ = &widgets::AddButton(root, "RedoButton", {kLeftX + kHalf + kGap, 272, kHalf, 64},
-                                      Both("すすむ", "Redo"), [&canvas] { canvas.Redo(); });
+  m.undoButton_ = &layout::AddButton(root, "UndoButton", {kLeftX, 272, kHalf, 64}, Both("もどす", "Undo"),
+                                     [&canvas] { canvas.Undo(); });
+  m.redoButton_ = &layout::AddButton(root, "RedoButton", {kLeftX + kHalf + kGap, 272, kHalf, 64},
+                                     Both("すすむ", "Redo"), [&canvas] { canvas.Redo(); });
   m.colorPicker_ =
-      &widgets::AddNode(root, "ColorPicker", {kLeftX, 352, kColumnWidth, 208}).AddComponent<ui::ColorPicker>();
-  m.colorSwatch_ = &widgets::AddImage(root, "ColorSwatch", {kLeftX, 568, kHalf, 56}, palette::Ink);
-  widgets::AddButton(root, "GridButton", {kLeftX + kHalf + kGap, 568, kHalf, 56}, Both("マス目", "Grid"),
-                     [&m] { m.ToggleGrid(); });
-  widgets::AddText(root, "KeysHint", {kLeftX, 632, kColumnWidth, 56},
-                   Both("P E B S  Ctrl+Z/Y  Ctrl+ホイール", "P E B S  Ctrl+Z/Y  Ctrl+wheel"), 16);
+      &layout::AddNode(root, "ColorPicker", {kLeftX, 352, kColumnWidth, 208}).AddComponent<ui::ColorPicker>();
+  m.colorSwatch_ = &layout::AddImage(root, "ColorSwatch", {kLeftX, 568, kHalf, 56}, palette::Ink);
+  layout::AddButton(root, "GridButton", {kLeftX + kHalf + kGap, 568, kHalf, 56}, Both("マス目", "Grid"),
+                    [&m] { m.ToggleGrid(); });
+  layout::AddText(root, "KeysHint", {kLeftX, 632, kColumnWidth, 56},
+                  Both("P E B S  Ctrl+Z/Y  Ctrl+ホイール", "P E B S  Ctrl+Z/Y  Ctrl+wheel"), 16);
 
   // Right column: finish, photo, camera, preview, errors.
-  widgets::AddPanel(root, "RightColumn", {kRightX - 16, 16, kColumnWidth + 32, 688}, palette::Paper, true);
-  auto& finishButton = widgets::AddButton(
+  layout::AddPanel(root, "RightColumn", {kRightX - 16, 16, kColumnWidth + 32, 688}, palette::Paper,
+                   {.blocksPointers = true});
+  auto& finishButton = layout::AddButton(
       root, "FinishButton", {kRightX, 32, kColumnWidth, 80}, Both("できた！", "Done!"), [&m] { m.finish(); }, 48);
   finishButton.fill = palette::Gold;
-  widgets::AddButton(root, "PhotoButton", {kRightX, 128, kColumnWidth, 64}, Both("しゃしん", "Photo"),
-                     [&m] { m.OpenGallery(); });
-  widgets::AddButton(root, "CameraButton", {kRightX, 208, kColumnWidth, 64}, Both("カメラ", "Camera"),
-                     [&m] { m.startCamera(); });
-  widgets::AddPanel(root, "PreviewPanel", {kRightX, 288, kColumnWidth, 224}, palette::White);
-  widgets::AddText(root, "PreviewTitle", {kRightX + 16, 296, kColumnWidth - 32, 32},
-                   Both("いまの え だと…", "This drawing gives"), 16);
-  m.previewText_ = &widgets::AddText(root, "PreviewText", {kRightX + 16, 336, kColumnWidth - 32, 160}, "", 32);
-  m.errorText_ = &widgets::AddText(root, "ErrorText", {kRightX, 528, kColumnWidth, 160}, "", 32);
+  layout::AddButton(root, "PhotoButton", {kRightX, 128, kColumnWidth, 64}, Both("しゃしん", "Photo"),
+                    [&m] { m.OpenGallery(); });
+  layout::AddButton(root, "CameraButton", {kRightX, 208, kColumnWidth, 64}, Both("カメラ", "Camera"),
+                    [&m] { m.startCamera(); });
+  layout::AddPanel(root, "PreviewPanel", {kRightX, 288, kColumnWidth, 224}, palette::White);
+  layout::AddText(root, "PreviewTitle", {kRightX + 16, 296, kColumnWidth - 32, 32},
+                  Both("いまの え だと…", "This drawing gives"), 16);
+  m.previewText_ = &layout::AddText(root, "PreviewText", {kRightX + 16, 336, kColumnWidth - 32, 160}, "", 32);
+  m.errorText_ = &layout::AddText(root, "ErrorText", {kRightX, 528, kColumnWidth, 160}, "", 32);
   m.errorText_->color = palette::Fire;
   m.errorText_->node().SetActive(false);
-  m.messageText_ = &widgets::AddText(root, "MessageText", {kCanvasRect.x, 640, kCanvasRect.width, 64}, "", 16);
+  m.messageText_ = &layout::AddText(root, "MessageText", {kCanvasRect.x, 640, kCanvasRect.width, 64}, "", 16);
   m.messageText_->shadow = true;
   m.messageText_->color = palette::White;
 
   // Covers the normal tools while the scissors or the camera are active.
   m.normalToolsBlocker_ = &root.AddChild("NormalToolsBlocker");
   m.normalToolsBlocker_->fillParent = true;
-  widgets::AddPanel(*m.normalToolsBlocker_, "BlockerLeft", {kLeftX - 16, 16, kColumnWidth + 32, 688},
-                    palette::WithAlpha(palette::Ink, 0.7f), true)
-      .outlined = false;
-  widgets::AddPanel(*m.normalToolsBlocker_, "BlockerRight", {kRightX - 16, 16, kColumnWidth + 32, 688},
-                    palette::WithAlpha(palette::Ink, 0.7f), true)
-      .outlined = false;
+  layout::AddPanel(*m.normalToolsBlocker_, "BlockerLeft", {kLeftX - 16, 16, kColumnWidth + 32, 688},
+                   palette::WithAlpha(palette::Ink, 0.7f), {.outlined = false, .blocksPointers = true});
+  layout::AddPanel(*m.normalToolsBlocker_, "BlockerRight", {kRightX - 16, 16, kColumnWidth + 32, 688},
+                   palette::WithAlpha(palette::Ink, 0.7f), {.outlined = false, .blocksPointers = true});
   m.cutControls_ = &m.normalToolsBlocker_->AddChild("CutControls");
   m.cutControls_->fillParent = true;
-  widgets::AddText(*m.cutControls_, "CutHint", {kLeftX, 112, kColumnWidth, 192},
-                   Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32)
+  layout::AddText(*m.cutControls_, "CutHint", {kLeftX, 112, kColumnWidth, 192},
+                  Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32)
       .color = palette::Paper;
-  widgets::AddButton(*m.cutControls_, "CutCancelButton", {kRightX, 32, kColumnWidth, 80},
-                     Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.CancelScissor(); });
+  layout::AddButton(*m.cutControls_, "CutCancelButton", {kRightX, 32, kColumnWidth, 80},
+                    Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.CancelScissor(); });
   m.cameraControls_ = &m.normalToolsBlocker_->AddChild("CameraControls");
   m.cameraControls_->fillParent = true;
-  m.cameraOkButton_ = &widgets::AddButton(
+  m.cameraOkButton_ = &layout::AddButton(
       *m.cameraControls_, "CameraOkButton", {kRightX, 32, kColumnWidth, 80}, Both("とる", "Take"),
       [&m] { m.endCamera(true); }, 48);
   m.cameraOkButton_->fill = palette::Gold;
-  m.cameraCancelButton_ =
-      &widgets::AddButton(*m.cameraControls_, "CameraCancelButton", {kRightX, 128, kColumnWidth, 64},
-                          Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.endCamera(false); });
+  m.cameraCancelButton_ = &layout::AddButton(*m.cameraControls_, "CameraCancelButton", {kRightX, 128, kColumnWidth, 64},
+                                             Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.endCamera(false); });
 
   // The camera panel over the canvas: the live square at 8×.
-  Node& cameraNode = widgets::AddNode(root, "CameraPanel", kCanvasRect);
+  Node& cameraNode = layout::AddNode(root, "CameraPanel", kCanvasRect);
   cameraNode.AddComponent<ui::Panel>(palette::Night);
-  auto& preview = widgets::AddNode(cameraNode, "CameraPreview", {100, 60, 400, 400}).AddComponent<ui::Image>();
+  auto& preview = layout::AddNode(cameraNode, "CameraPreview", {100, 60, 400, 400}).AddComponent<ui::Image>();
   // Only shown while there is no picture (starting, or no camera), so it takes the middle.
-  auto& cameraMessage = widgets::AddText(cameraNode, "CameraMessage", {32, 200, 536, 176}, "", 32);
+  auto& cameraMessage = layout::AddText(cameraNode, "CameraMessage", {32, 200, 536, 176}, "", 32);
   cameraMessage.color = palette::Paper;
   m.cameraCanvas_ = &cameraNode.AddComponent<WebCam>(m.mainCanvas_, preview, cameraMessage, [] {
     return PaintPlatform::Current().openCamera ? PaintPlatform::Current().openCamera() : nullptr;

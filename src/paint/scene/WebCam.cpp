@@ -3,11 +3,12 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "paint/scene/CameraFrame.h"
-#include "paint/scene/SceneWidgets.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::paint {
 
-using widgets::Both;
+namespace layout = sceneutil::layout;
+using layout::Both;
 
 WebCam::WebCam(std::shared_ptr<MyCanvas> myCanvas, engine::ui::Image& rawImage, engine::ui::Text& message,
                SourceFactory factory)

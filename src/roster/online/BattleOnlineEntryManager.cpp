@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "roster/CharactorSelectBox.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/CharaChooseInterface.h"
 #include "shell/CharaChoosesCharactor.h"
 #include "shell/SceneChanger.h"
@@ -15,6 +15,8 @@
 #include "store/UserInfo.h"
 
 namespace doodle::roster {
+
+namespace layout = sceneutil::layout;
 
 namespace ui = engine::ui;
 using shell::SceneChanger;
@@ -33,9 +35,9 @@ int32_t Coins() {
 }  // namespace
 
 void BattleOnlineEntryManager::Start() {
-  rosterui::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToBattleOnlineSelect(); });
-  rosterui::SetOnClick(entryButton, [this] { Entry(); });
-  rosterui::SetActive(statusText, false);
+  layout::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToBattleOnlineSelect(); });
+  layout::SetOnClick(entryButton, [this] { Entry(); });
+  layout::SetActive(statusText, false);
 
   auto ids = Repository::GetChallangerIds();
   if (!ids) engine::Log::Error("online entry: the entered characters cannot be read: " + ids.message());
@@ -51,7 +53,7 @@ void BattleOnlineEntryManager::Start() {
       selected = nullptr;
     }
   }
-  if (auto* box = rosterui::Component<CharactorSelectBox>(charaSelectBox)) {
+  if (auto* box = layout::Component<CharactorSelectBox>(charaSelectBox)) {
     if (selected)
       box->Init(
           selected, [this] { Draw(); }, [this] { Choose(); });
@@ -62,14 +64,14 @@ void BattleOnlineEntryManager::Start() {
 }
 
 bool BattleOnlineEntryManager::CanEnter() const {
-  auto* box = rosterui::Component<CharactorSelectBox>(charaSelectBox);
+  auto* box = layout::Component<CharactorSelectBox>(charaSelectBox);
   return !entering_ && box && box->IsSelected() && !entered_.contains(box->GetCharactor()->id) &&
          Coins() >= kEntryCoins;
 }
 
 void BattleOnlineEntryManager::Refresh() {
-  rosterui::SetInteractable(entryButton, CanEnter());
-  rosterui::SetText(coinCountText, std::to_string(Coins()));
+  layout::SetInteractable(entryButton, CanEnter());
+  layout::SetText(coinCountText, std::to_string(Coins()));
 }
 
 void BattleOnlineEntryManager::Update(float) {
@@ -120,16 +122,16 @@ void BattleOnlineEntryManager::Choose() {
 void BattleOnlineEntryManager::Entry() {
   // Checked again here: the button may have been pressed in the frame its state changed.
   if (!CanEnter()) return Refresh();
-  auto* box = rosterui::Component<CharactorSelectBox>(charaSelectBox);
+  auto* box = layout::Component<CharactorSelectBox>(charaSelectBox);
   enteringCharactor_ = box->GetCharactor();
   entering_ = true;
   writesDone_ = 0;
   failure_.clear();
   entryStartTicks_ = engine().clock().NowTicks();
   const uint64_t entry = ++entry_;
-  rosterui::SetInteractable(entryButton, false);
-  rosterui::SetText(statusText, MultilingualText{"とうろくちゅう…", "Entering…"});
-  rosterui::SetActive(statusText, true);
+  layout::SetInteractable(entryButton, false);
+  layout::SetText(statusText, MultilingualText{"とうろくちゅう…", "Entering…"});
+  layout::SetActive(statusText, true);
 
   std::weak_ptr<engine::MainThreadQueue> weak = callbacks_;
   auto report = [this, weak, entry](Status written) {
@@ -165,9 +167,9 @@ void BattleOnlineEntryManager::Fail(std::string message) {
   engine::Log::Warning("online entry: not entered: " + message);
   ++entry_;
   entering_ = false;
-  rosterui::SetText(statusText, MultilingualText{"とうろく できませんでした。コインは へっていません。",
-                                                 "Could not enter it. Your coins were not spent."});
-  rosterui::SetActive(statusText, true);
+  layout::SetText(statusText, MultilingualText{"とうろく できませんでした。コインは へっていません。",
+                                               "Could not enter it. Your coins were not spent."});
+  layout::SetActive(statusText, true);
   Refresh();
 }
 

@@ -8,12 +8,14 @@
 #include "engine/Log.h"
 #include "roster/ChooseCharactor.h"
 #include "roster/Pager.h"
-#include "roster/RosterUi.h"
+#include "sceneutil/Layout.h"
 #include "shell/CharaDetailInterface.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 
 namespace doodle::roster {
+
+namespace layout = sceneutil::layout;
 
 using shell::SceneChanger;
 using store::Repository;
@@ -32,10 +34,10 @@ std::function<void(std::function<void()>)> BattleOnlineSelectManager::Poster() c
 }
 
 void BattleOnlineSelectManager::Start() {
-  rosterui::SetActive(Loading, false);
-  rosterui::SetActive(loadError, false);
-  rosterui::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
-  rosterui::SetOnClick(entryButton, [this] { SceneChanger::Of(engine()).GoToBattleOnlineEntry(); });
+  layout::SetActive(Loading, false);
+  layout::SetActive(loadError, false);
+  layout::SetOnClick(backButton, [this] { SceneChanger::Of(engine()).GoToTitle(); });
+  layout::SetOnClick(entryButton, [this] { SceneChanger::Of(engine()).GoToBattleOnlineEntry(); });
 
   auto ids = Repository::GetChallangerIds();
   if (!ids) engine::Log::Error("online hub: the entered characters cannot be read: " + ids.message());
@@ -43,8 +45,8 @@ void BattleOnlineSelectManager::Start() {
     auto stored = Repository::GetCharactor(id);
     if (stored && *stored) entered_.push_back(*stored);
   }
-  rosterui::SetActive(emptyText, entered_.empty());
-  if (auto* control = rosterui::Component<Pager>(pager))
+  layout::SetActive(emptyText, entered_.empty());
+  if (auto* control = layout::Component<Pager>(pager))
     control->Init(1, Pager::PageCount(entered_.size()), [this](int page) { Refresh(page); });
   Refresh(1);
 }
@@ -110,8 +112,8 @@ void BattleOnlineSelectManager::ifCharaGetThenGotoStandbyForOnline(const core::C
   searching_ = true;
   const uint64_t search = ++search_;
   searchStartTicks_ = engine().clock().NowTicks();
-  rosterui::SetActive(loadError, false);
-  rosterui::SetActive(Loading, true);
+  layout::SetActive(loadError, false);
+  layout::SetActive(Loading, true);
   auto post = Poster();
   core::CharactorPtr yours = yourCharactor;
   Repository::CallbackRateRankFromRemote(yours->id, [this, post, search, yours](Result<store::RateRank> got) {
@@ -152,8 +154,8 @@ void BattleOnlineSelectManager::NotFound(uint64_t search) {
   // Late answers of this search are dropped from now on.
   ++search_;
   searching_ = false;
-  rosterui::SetActive(Loading, false);
-  rosterui::SetActive(loadError, true);
+  layout::SetActive(Loading, false);
+  layout::SetActive(loadError, true);
 }
 
 }  // namespace doodle::roster

@@ -8,13 +8,15 @@
 #include "roster/CharactorSelectBox.h"
 #include "roster/ChooseCharactor.h"
 #include "roster/Pager.h"
-#include "roster/RosterUi.h"
 #include "roster/online/BattleOnlineEntryManager.h"
 #include "roster/online/BattleOnlineSelectManager.h"
+#include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 
 namespace doodle::roster {
+
+namespace layout = sceneutil::layout;
 
 namespace palette = engine::palette;
 namespace ui = engine::ui;
@@ -23,15 +25,17 @@ using ui::MultilingualText;
 
 namespace {
 
-engine::NodeRef BackButton(Node& root) { return rosterui::AddBackButton(root, "backButton", {32, 24, 160, 64}).Ref(); }
+engine::NodeRef BackButton(Node& root) {
+  return layout::AddBackButton(root, "backButton", {32, 24, 160, 64}).node().Ref();
+}
 
 void BuildBackdrop(Node& root) {
-  rosterui::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Night, false);
-  rosterui::AddPanel(root, "Band", {0, 0, 1280, 112}, palette::Sea, false);
+  layout::AddPanel(root, "Sky", {0, 0, 1280, 720}, palette::Night, layout::kFlat);
+  layout::AddPanel(root, "Band", {0, 0, 1280, 112}, palette::Sea, layout::kFlat);
 }
 
 Node& AddTitle(Node& root, engine::Rect rect, MultilingualText title) {
-  Node& text = rosterui::AddText(root, "Title", rect, std::move(title), 48, palette::White);
+  Node& text = layout::AddText(root, "Title", rect, std::move(title), 48, palette::White).node();
   text.GetComponent<ui::Text>()->shadow = true;
   return text;
 }
@@ -45,8 +49,9 @@ void BuildBattleOnlineSelectScene(engine::SceneContext& context) {
   auto& m = root.AddChild("BattleOnlineSelectManager").AddComponent<BattleOnlineSelectManager>();
   m.backButton = BackButton(root);
   AddTitle(root, {208, 24, 336, 64}, MultilingualText{"オンライン", "Online"});
-  Node& entry = rosterui::AddButton(root, "entryButton", {560, 24, 288, 64},
-                                    MultilingualText{"キャラを とうろく", "Enter a fighter"});
+  Node& entry = layout::AddButton(root, "entryButton", {560, 24, 288, 64},
+                                  MultilingualText{"キャラを とうろく", "Enter a fighter"})
+                    .node();
   entry.GetComponent<ui::Button>()->fill = palette::Gold;
   m.entryButton = entry.Ref();
   m.pager = Pager::Create(root, "pager", {872, 24, 376, 64}).node().Ref();
@@ -59,20 +64,20 @@ void BuildBattleOnlineSelectScene(engine::SceneContext& context) {
   layout.columns = 5;
   m.instantiateParent = grid.Ref();
 
-  Node& empty = rosterui::AddPanel(root, "emptyText", {240, 280, 800, 160});
-  rosterui::AddText(empty, "emptyTextLabel", {32, 16, 736, 128},
-                    MultilingualText{"まだ とうろくした キャラが いません。「キャラを とうろく」から どうぞ！",
-                                     "No fighters entered yet. Press \"Enter a fighter\" to add one!"},
-                    32);
+  Node& empty = layout::AddPanel(root, "emptyText", {240, 280, 800, 160});
+  layout::AddText(empty, "emptyTextLabel", {32, 16, 736, 128},
+                  MultilingualText{"まだ とうろくした キャラが いません。「キャラを とうろく」から どうぞ！",
+                                   "No fighters entered yet. Press \"Enter a fighter\" to add one!"},
+                  32);
   m.emptyText = empty.Ref();
 
   // Neither panel takes the pointer: back and the items stay pressable while a search runs.
-  Node& loading = rosterui::AddPanel(root, "Loading", {368, 296, 544, 128}, palette::Paper);
-  rosterui::AddText(loading, "LoadingText", {16, 16, 512, 96},
-                    MultilingualText{"あいてを さがしています…", "Looking for an opponent…"}, 32);
+  Node& loading = layout::AddPanel(root, "Loading", {368, 296, 544, 128}, palette::Paper);
+  layout::AddText(loading, "LoadingText", {16, 16, 512, 96},
+                  MultilingualText{"あいてを さがしています…", "Looking for an opponent…"}, 32);
   m.Loading = loading.Ref();
-  Node& error = rosterui::AddPanel(root, "loadError", {368, 296, 544, 128}, palette::Rose);
-  rosterui::AddText(
+  Node& error = layout::AddPanel(root, "loadError", {368, 296, 544, 128}, palette::Rose);
+  layout::AddText(
       error, "loadErrorText", {16, 16, 512, 96},
       MultilingualText{"あいてが みつかりませんでした。もういちど どうぞ。", "No opponent found. Please try again."},
       32);
@@ -87,23 +92,24 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
   m.backButton = BackButton(root);
   AddTitle(root, {208, 24, 720, 64}, MultilingualText{"オンラインに とうろく", "Enter the online pool"});
 
-  m.coinCountText = rosterui::AddCoinPanel(root, {1008, 24, 240, 64}, "coinCountText").Ref();
+  m.coinCountText = layout::AddCoinPanel(root, {1008, 24, 240, 64}, "coinCountText").node().Ref();
 
   m.charaSelectBox = CharactorSelectBox::Create(root, "charaSelectBox", {96, 136, 352, 400}).node().Ref();
 
-  Node& info = rosterui::AddPanel(root, "EntryInfo", {512, 136, 672, 248});
-  rosterui::AddText(info, "EntryInfoText", {24, 16, 624, 216},
-                    MultilingualText{"100コインで キャラを オンラインに とうろくします。ほかの プレイヤーの キャラと "
-                                     "レート 1500 から たたかいます。",
-                                     "Enter a fighter for 100 coins. It joins the online pool at rate 1500 and "
-                                     "fights other players' fighters."},
-                    32);
-  Node& entry = rosterui::AddButton(root, "entryButton", {672, 416, 352, 96},
-                                    MultilingualText{"100コインで とうろく", "Enter (100 coins)"}, {}, 32);
+  Node& info = layout::AddPanel(root, "EntryInfo", {512, 136, 672, 248});
+  layout::AddText(info, "EntryInfoText", {24, 16, 624, 216},
+                  MultilingualText{"100コインで キャラを オンラインに とうろくします。ほかの プレイヤーの キャラと "
+                                   "レート 1500 から たたかいます。",
+                                   "Enter a fighter for 100 coins. It joins the online pool at rate 1500 and "
+                                   "fights other players' fighters."},
+                  32);
+  Node& entry = layout::AddButton(root, "entryButton", {672, 416, 352, 96},
+                                  MultilingualText{"100コインで とうろく", "Enter (100 coins)"}, {}, 32)
+                    .node();
   entry.GetComponent<ui::Button>()->fill = palette::Gold;
   entry.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // enabled only with a fighter and the coins
   m.entryButton = entry.Ref();
-  m.statusText = rosterui::AddText(root, "statusText", {512, 544, 672, 128}, "", 32, palette::White).Ref();
+  m.statusText = layout::AddText(root, "statusText", {512, 544, 672, 128}, "", 32, palette::White).node().Ref();
 }
 
 void RegisterOnlineScenes(engine::SceneManager& scenes) {

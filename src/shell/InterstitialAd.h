@@ -1,8 +1,8 @@
 #pragma once
 
-namespace doodle::battle {
+namespace doodle::shell {
 
-// The interstitial advertisement after a duel (the scene adapts the advertising controller).
+// The full-screen advertisement between screens as the screens see it.
 class InterstitialAd {
  public:
   virtual ~InterstitialAd() = default;
@@ -10,4 +10,4 @@ class InterstitialAd {
   virtual void ShowAd() = 0;
 };
 
-}  // namespace doodle::battle
+}  // namespace doodle::shell

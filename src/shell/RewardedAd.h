@@ -2,9 +2,9 @@
 
 #include <functional>
 
-namespace doodle::battle {
+namespace doodle::shell {
 
-// The rewarded video offered after a duel (the scene adapts the advertising controller).
+// A rewarded video as the screens see it: the advertising controller, or a test's stand-in.
 class RewardedAd {
  public:
   virtual ~RewardedAd() = default;
@@ -13,4 +13,4 @@ class RewardedAd {
   virtual void ShowAd(std::function<void()> onRewarded) = 0;
 };
 
-}  // namespace doodle::battle
+}  // namespace doodle::shell
