@@ -46,7 +46,8 @@ ui::Button& AddBackButton(Node& parent, std::string name, engine::Rect rect) {
 
 Node& AddBackdrop(Node& parent, std::string name) {
   return AddPanel(parent, std::move(name), {0, 0, engine::kCanvasWidth, engine::kCanvasHeight},
-                  engine::palette::WithAlpha(engine::palette::Ink, 0.6f), {.outlined = false, .shadedBottom = false, .blocksPointers = true});
+                  engine::palette::WithAlpha(engine::palette::Ink, 0.6f),
+                  {.outlined = false, .shadedBottom = false, .blocksPointers = true});
 }
 
 ui::Text& AddCoinPanel(Node& parent, engine::Rect rect, std::string countName) {
