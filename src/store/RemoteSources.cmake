@@ -5,6 +5,7 @@ doodle_add_library(doodle_store_realtime
 
 doodle_add_library(doodle_store_sqlite
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sqlite/SqliteConnection.cpp ${CMAKE_CURRENT_LIST_DIR}/sqlite/SqliteRealtimeDatabase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sqlite/SqliteTree.cpp
   DEPS doodle_store_realtime
   PRIVATE_DEPS PkgConfig::SQLITE3)
 

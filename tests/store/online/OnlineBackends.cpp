@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "platform/Guid.h"
+#include "store/redis/RedisConnection.h"
 #include "store/redis/RedisRealtimeDatabase.h"
+#include "store/sqlite/SqliteConnection.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
 
 namespace doodle::store::testing {
@@ -29,6 +31,12 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
       return std::move(*db);
     };
     backend.database = backend.openAnother();
+    backend.writeRaw = [file](const std::string& collection, const std::string& id, const std::string& json) {
+      auto c = sqlite::SqliteConnection::Open(file);
+      if (!c) throw std::runtime_error(c.message());
+      auto st = (*c)->Prepare("INSERT OR REPLACE INTO records(collection, id, json) VALUES(?1, ?2, ?3)");
+      if (!st || !(*st)->Bind(1, collection).Bind(2, id).Bind(3, json).Run()) throw std::runtime_error("raw write");
+    };
     return owned;
   }
   const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
@@ -46,6 +54,14 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
     return std::move(*db);
   };
   backend.database = backend.openAnother();
+  // The record's value key and its collection's key index, as the backend lays them out.
+  backend.writeRaw = [options](const std::string& collection, const std::string& id, const std::string& json) {
+    redis::RedisConnection c(options);
+    if (!c.Connect()) throw std::runtime_error("cannot reach redis");
+    const std::string scope = options.keyPrefix + collection;
+    if (!c.Command({"SET", scope + ":" + id, json}) || !c.Command({"ZADD", scope + "#keys", "0", id}))
+      throw std::runtime_error("raw write");
+  };
   return owned;
 }
 

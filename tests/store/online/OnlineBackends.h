@@ -18,6 +18,8 @@ struct TestBackend {
   std::unique_ptr<RealtimeDatabase> database;
   // Another client of the same store (same file, same key prefix), as a second process would be.
   std::function<std::unique_ptr<RealtimeDatabase>()> openAnother;
+  // Stores a record's text past every check of ours, as another program writing to the store could.
+  std::function<void(const std::string& collection, const std::string& id, const std::string& json)> writeRaw;
   std::filesystem::path folder;
   std::string skipReason;
   ~TestBackend();

@@ -64,6 +64,23 @@ TEST_P(RealtimeDatabaseConformance, SetGetReplaceRemoveRoundTripRawJson) {
   EXPECT_FALSE(Get("charactors/a2")->has_value()) << "writing null removes";
 }
 
+// Another program may store anything: a value larger than any record is refused by its length,
+// without its text being fetched, and a query passes over it.
+TEST_P(RealtimeDatabaseConformance, ValuesLargerThanARecordAreRefusedByLength) {
+  const std::string big(RemoteTreeLayout::kMaxRecordBytes + 1, 'x');
+  backend_->writeRaw("charactors", "b2", big);
+  backend_->writeRaw("charactors", "b1", std::string(RemoteTreeLayout::kMaxRecordBytes, 'y'));
+  ASSERT_TRUE(Set("charactors/b3", R"({"id":"b3"})"));
+  auto got = Get("charactors/b2");
+  ASSERT_FALSE(got);
+  EXPECT_NE(got.message().find(std::to_string(big.size())), std::string::npos) << got.message();
+  EXPECT_NE(got.message().find("not fetched"), std::string::npos) << got.message();
+  EXPECT_EQ((*Get("charactors/b1"))->size(), RemoteTreeLayout::kMaxRecordBytes) << "the cap itself is allowed";
+  auto all = Query("charactors", DatabaseQuery::OrderByKey());
+  ASSERT_TRUE(all) << all.message();
+  EXPECT_EQ(Keys(*all), (std::vector<std::string>{"b1", "b3"}));
+}
+
 TEST_P(RealtimeDatabaseConformance, CountersReadAsIntegersAndAsTheirOwner) {
   EXPECT_FALSE(Get("user-ratings/c1/likeCount")->has_value());
   ASSERT_TRUE(Set("user-ratings/c1/likeCount", "41"));
