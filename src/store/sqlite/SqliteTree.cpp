@@ -146,25 +146,34 @@ Result<std::vector<DatabaseChild>> SqliteTree::Query(const TreeNode& node, const
     auto bounds = RemoteTreeLayout::RateBoundsOf(q);
     if (!bounds) return std::vector<DatabaseChild>{};
     st = last ? c_.Prepare(
-                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE rate >= ?1 AND rate <= ?2 "
+                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE rate >= "
+                    "?1 AND rate <= ?2 "
                     "ORDER BY rate DESC, id DESC LIMIT ?3")
-              : c_.Prepare("SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE rate >= ?1 AND rate <= ?2 ORDER BY rate, id LIMIT ?3");
+              : c_.Prepare(
+                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE rate >= "
+                    "?1 AND rate <= ?2 ORDER BY rate, id LIMIT ?3");
     if (!st) return st.error();
     (*st)->Bind(1, bounds->low).Bind(2, bounds->high).Bind(3, limit);
   } else {
     std::string_view low = q.startKey ? std::string_view(*q.startKey) : kLowestKey;
     std::string_view high = q.endKey ? std::string_view(*q.endKey) : kHighestKey;
     if (node.ordersByRate) {
-      st = last ? c_.Prepare("SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id >= ?1 AND id <= ?2 ORDER BY id DESC LIMIT ?3")
-                : c_.Prepare("SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id >= ?1 AND id <= ?2 ORDER BY id LIMIT ?3");
+      st = last ? c_.Prepare(
+                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id >= "
+                      "?1 AND id <= ?2 ORDER BY id DESC LIMIT ?3")
+                : c_.Prepare(
+                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id >= "
+                      "?1 AND id <= ?2 ORDER BY id LIMIT ?3");
       if (!st) return st.error();
       (*st)->Bind(1, low).Bind(2, high).Bind(3, limit);
     } else {
       st = last ? c_.Prepare(
-                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE collection = ?1 AND id >= ?2 AND id <= ?3 "
+                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE "
+                      "collection = ?1 AND id >= ?2 AND id <= ?3 "
                       "ORDER BY id DESC LIMIT ?4")
                 : c_.Prepare(
-                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE collection = ?1 AND id >= ?2 AND id <= ?3 "
+                      "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE "
+                      "collection = ?1 AND id >= ?2 AND id <= ?3 "
                       "ORDER BY id LIMIT ?4");
       if (!st) return st.error();
       (*st)->Bind(1, node.collection).Bind(2, low).Bind(3, high).Bind(4, limit);
@@ -173,9 +182,8 @@ Result<std::vector<DatabaseChild>> SqliteTree::Query(const TreeNode& node, const
   std::vector<DatabaseChild> children;
   while ((*st)->Step()) {
     if ((*st)->IsNull(1)) {
-      engine::Log::Warning("online store: skipping " + TooLarge(node.collection + "/" + std::string((*st)->Text(0)),
-                                                                (*st)->Int64(2))
-                                                           .message);
+      engine::Log::Warning("online store: skipping " +
+                           TooLarge(node.collection + "/" + std::string((*st)->Text(0)), (*st)->Int64(2)).message);
       continue;
     }
     children.push_back({std::string((*st)->Text(0)), std::string((*st)->Text(1))});
@@ -246,13 +254,18 @@ Status SqliteTree::EndBatch() {
 
 Result<std::optional<std::string>> SqliteTree::ReadRecord(const TreeNode& node) {
   if (node.IsBoard()) {
-    auto st = c_.Prepare("SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND id = ?2");
+    auto st = c_.Prepare(
+        "SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND id = ?2");
     if (!st) return st.error();
     (*st)->Bind(1, node.board).Bind(2, node.id);
     return CappedJson(**st, node);
   }
-  auto st = node.ordersByRate ? c_.Prepare("SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id = ?1")
-                              : c_.Prepare("SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE id = ?1 AND collection = ?2");
+  auto st =
+      node.ordersByRate
+          ? c_.Prepare("SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM rates WHERE id = ?1")
+          : c_.Prepare(
+                "SELECT CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM records WHERE id = ?1 AND "
+                "collection = ?2");
   if (!st) return st.error();
   (*st)->Bind(1, node.id);
   if (!node.ordersByRate) (*st)->Bind(2, node.collection);
@@ -304,20 +317,23 @@ Result<Statement*> SqliteTree::BoardQuery(const TreeNode& node, const DatabaseQu
     auto bounds = RemoteTreeLayout::RateBoundsOf(q);
     if (!bounds) return static_cast<Statement*>(nullptr);
     st = last ? c_.Prepare(
-                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND score >= ?2 AND score <= ?3 "
+                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = "
+                    "?1 AND score >= ?2 AND score <= ?3 "
                     "ORDER BY score DESC, id DESC LIMIT ?4")
               : c_.Prepare(
-                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND score >= ?2 AND score <= ?3 "
+                    "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = "
+                    "?1 AND score >= ?2 AND score <= ?3 "
                     "ORDER BY score, id LIMIT ?4");
     if (!st) return st;
     (*st)->Bind(1, node.board).Bind(2, bounds->low).Bind(3, bounds->high).Bind(4, limit);
     return st;
   }
-  st =
-      last
-          ? c_.Prepare(
-                "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND id >= ?2 AND id <= ?3 ORDER BY id DESC LIMIT ?4")
-          : c_.Prepare("SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = ?1 AND id >= ?2 AND id <= ?3 ORDER BY id LIMIT ?4");
+  st = last ? c_.Prepare(
+                  "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = "
+                  "?1 AND id >= ?2 AND id <= ?3 ORDER BY id DESC LIMIT ?4")
+            : c_.Prepare(
+                  "SELECT id, CASE WHEN length(json) <= 524288 THEN json END, length(json) FROM scores WHERE board = "
+                  "?1 AND id >= ?2 AND id <= ?3 ORDER BY id LIMIT ?4");
   if (!st) return st;
   (*st)
       ->Bind(1, node.board)
@@ -378,8 +394,8 @@ Status SqliteTree::AddToNode(std::string_view board, int64_t node, int64_t delta
     if (!st) return st.error();
     return (*st)->Bind(1, board).Bind(2, node).Bind(3, delta).Run();
   }
-  auto st = c_.Prepare(
-      "INSERT INTO rate_counts(node, n) VALUES(?1, ?2) ON CONFLICT(node) DO UPDATE SET n = n + excluded.n");
+  auto st =
+      c_.Prepare("INSERT INTO rate_counts(node, n) VALUES(?1, ?2) ON CONFLICT(node) DO UPDATE SET n = n + excluded.n");
   if (!st) return st.error();
   return (*st)->Bind(1, node).Bind(2, delta).Run();
 }
