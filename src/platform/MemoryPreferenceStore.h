@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <variant>
 
 #include "platform/PreferenceStore.h"
 
@@ -15,9 +16,27 @@ class MemoryPreferenceStore final : public PreferenceStore {
   Status Remove(std::string_view key) override;
   Result<std::vector<std::string>> Keys() override;
 
+  uint64_t Revision(std::string_view key) override;
+  bool KeepsLists() const override { return true; }
+  Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key) override;
+  Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
+  Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
+  Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) override;
+  Result<size_t> ListSize(std::string_view key) override;
+  Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index) override;
+
  private:
+  struct List {
+    std::string prefix;
+    std::string suffix;
+    std::vector<ListEntry> entries;
+  };
+  List& ListOf(std::string_view key, ListShape shape);
+  void Changed(std::string_view key);
+
   std::mutex mutex_;
-  std::map<std::string, std::string, std::less<>> values_;
+  std::map<std::string, std::variant<std::string, List>, std::less<>> values_;
+  std::map<std::string, uint64_t, std::less<>> revisions_;
 };
 
 }  // namespace doodle::platform

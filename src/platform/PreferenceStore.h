@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,21 @@
 
 namespace doodle::platform {
 
+// A document that is one JSON list of records wrapped in fixed text: it reads as prefix, the
+// entries joined by commas, then suffix. A store that keeps lists writes one entry per change.
+struct ListShape {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+
+struct ListEntry {
+  std::string id;
+  std::string text;
+};
+
+// The document text of a list: what Get returns for a key kept as one.
+std::string JoinList(std::string_view prefix, const std::vector<ListEntry>& entries, std::string_view suffix);
+
 // The key-value store behind the player's saved documents. Every Set is durable when it returns.
 class PreferenceStore {
  public:
@@ -16,11 +32,32 @@ class PreferenceStore {
 
   // The stored text, or nullopt when the key is absent; an error only when the store cannot be read.
   virtual Result<std::optional<std::string>> Get(std::string_view key) = 0;
+  // Replaces whatever the key holds, a list included.
   virtual Status Set(std::string_view key, std::string_view text) = 0;
   // Removing an absent key succeeds.
   virtual Status Remove(std::string_view key) = 0;
   // Every stored key, sorted.
   virtual Result<std::vector<std::string>> Keys() = 0;
+
+  // Counts the changes made to the key through this object, so a reader that keeps a parsed copy
+  // notices a write that did not come through it. 0 from stores that do not count.
+  virtual uint64_t Revision(std::string_view key);
+
+  // Stores that answer false keep whole texts only; the list operations below then fail.
+  virtual bool KeepsLists() const { return false; }
+  // The entries in order, or nullopt when the key holds plain text or nothing.
+  virtual Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key);
+  // Replaces whatever the key holds with this list, all at once.
+  virtual Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries);
+  // Replaces the entry with the same id or adds it; either way it becomes the last. A key that held
+  // nothing becomes a list of this shape. Plain text under the key is replaced.
+  virtual Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry);
+  // Removing an absent entry succeeds, and still leaves a list (empty, if need be) under the key.
+  virtual Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id);
+  // The number of entries and one entry by position, without reading the rest; 0 and nullopt when
+  // the key is no list.
+  virtual Result<size_t> ListSize(std::string_view key);
+  virtual Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index);
 };
 
 }  // namespace doodle::platform

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <system_error>
 
 #include "platform/Json.h"
@@ -34,6 +35,20 @@ class StatementScope {
 int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
   // A null pointer would bind SQL NULL; an empty text must stay an empty text.
   return sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+// Steps a statement that returns no rows, binding the given texts from ?1 on.
+bool Run(sqlite3_stmt* statement, std::initializer_list<std::string_view> texts) {
+  StatementScope scope(statement);
+  int index = 1;
+  for (std::string_view text : texts)
+    if (BindText(statement, index++, text) != SQLITE_OK) return false;
+  return sqlite3_step(statement) == SQLITE_DONE;
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
 }  // namespace
@@ -77,7 +92,13 @@ Status SqlitePreferenceStore::Prepare() {
 
   const char* setup =
       "PRAGMA synchronous=FULL;"
-      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);";
+      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS lists(key TEXT PRIMARY KEY NOT NULL, prefix TEXT NOT NULL, suffix TEXT NOT NULL);"
+      // seq is the rowid: a new or replaced entry takes the next one, so it reads back last.
+      "CREATE TABLE IF NOT EXISTS list_entries(seq INTEGER PRIMARY KEY, key TEXT NOT NULL, id TEXT NOT NULL,"
+      " value TEXT NOT NULL);"
+      "CREATE UNIQUE INDEX IF NOT EXISTS list_entries_by_id ON list_entries(key, id);"
+      "CREATE INDEX IF NOT EXISTS list_entries_in_order ON list_entries(key, seq);";
   if (sqlite3_exec(db_, setup, nullptr, nullptr, nullptr) != SQLITE_OK) return SqlError("cannot create the table");
 
   struct {
@@ -87,7 +108,22 @@ Status SqlitePreferenceStore::Prepare() {
       {"SELECT value FROM prefs WHERE key = ?1", &get_},
       {"INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value", &set_},
       {"DELETE FROM prefs WHERE key = ?1", &remove_},
-      {"SELECT key FROM prefs ORDER BY key", &keys_},
+      {"SELECT key FROM prefs UNION SELECT key FROM lists ORDER BY 1", &keys_},
+      {"SELECT prefix, suffix FROM lists WHERE key = ?1", &listShape_},
+      {"SELECT id, value FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1 ORDER BY seq",
+       &listEntries_},
+      {"INSERT INTO lists(key, prefix, suffix) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO NOTHING", &listEnsure_},
+      {"DELETE FROM lists WHERE key = ?1", &listDrop_},
+      {"DELETE FROM list_entries WHERE key = ?1", &listDropEntries_},
+      {"DELETE FROM list_entries WHERE key = ?1 AND id = ?2", &entryRemove_},
+      {"INSERT INTO list_entries(key, id, value) VALUES(?1, ?2, ?3)", &entryAdd_},
+      {"SELECT count(*) FROM list_entries WHERE key = ?1", &entryCount_},
+      {"SELECT id, value FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1 ORDER BY seq"
+       " LIMIT 1 OFFSET ?2",
+       &entryAt_},
+      {"BEGIN IMMEDIATE", &begin_},
+      {"COMMIT", &commit_},
+      {"ROLLBACK", &rollback_},
   };
   for (auto& s : statements)
     if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.statement, nullptr) != SQLITE_OK)
@@ -96,7 +132,10 @@ Status SqlitePreferenceStore::Prepare() {
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-  for (sqlite3_stmt* statement : {get_, set_, remove_, keys_}) sqlite3_finalize(statement);
+  for (sqlite3_stmt* statement :
+       {get_, set_, remove_, keys_, listShape_, listEntries_, listEnsure_, listDrop_, listDropEntries_, entryRemove_,
+        entryAdd_, entryCount_, entryAt_, begin_, commit_, rollback_})
+    sqlite3_finalize(statement);
   if (db_) sqlite3_close(db_);
   // Closing the descriptor releases the lock; the file stays for the next start.
   if (lockFd_ >= 0) ::close(lockFd_);
@@ -111,7 +150,7 @@ Result<std::optional<std::string>> SqlitePreferenceStore::Get(std::string_view k
   StatementScope scope(get_);
   if (BindText(get_, 1, key) != SQLITE_OK) return SqlError("cannot read \"" + std::string(key) + "\"");
   const int rc = sqlite3_step(get_);
-  if (rc == SQLITE_DONE) return std::optional<std::string>{};
+  if (rc == SQLITE_DONE) return GetJoinedList(key);
   if (rc != SQLITE_ROW) return SqlError("cannot read \"" + std::string(key) + "\"");
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get_, 0));
   const auto bytes = static_cast<size_t>(sqlite3_column_bytes(get_, 0));
@@ -124,20 +163,166 @@ Result<std::optional<std::string>> SqlitePreferenceStore::Get(std::string_view k
 
 Status SqlitePreferenceStore::Set(std::string_view key, std::string_view text) {
   std::lock_guard lock(mutex_);
-  StatementScope scope(set_);
-  if (BindText(set_, 1, key) != SQLITE_OK || BindText(set_, 2, text) != SQLITE_OK ||
-      sqlite3_step(set_) != SQLITE_DONE) {
-    return SqlError("cannot write \"" + std::string(key) + "\"");
-  }
-  return {};
+  const std::string what = "cannot write \"" + std::string(key) + "\"";
+  auto isList = IsList(key);
+  if (!isList) return isList.error();
+  Changed(key);
+  // The common case, a plain document replaced, stays one statement.
+  if (!*isList) return Run(set_, {key, text}) ? Status{} : SqlError(what);
+  return InTransaction(what, [&]() -> Status {
+    if (Status s = ClearKey(key, what); !s) return s;
+    return Run(set_, {key, text}) ? Status{} : SqlError(what);
+  });
 }
 
 Status SqlitePreferenceStore::Remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  StatementScope scope(remove_);
-  if (BindText(remove_, 1, key) != SQLITE_OK || sqlite3_step(remove_) != SQLITE_DONE)
-    return SqlError("cannot remove \"" + std::string(key) + "\"");
+  const std::string what = "cannot remove \"" + std::string(key) + "\"";
+  Changed(key);
+  return InTransaction(what, [&] { return ClearKey(key, what); });
+}
+
+uint64_t SqlitePreferenceStore::Revision(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto it = revisions_.find(key);
+  return it == revisions_.end() ? 0 : it->second;
+}
+
+void SqlitePreferenceStore::Changed(std::string_view key) {
+  auto it = revisions_.find(key);
+  if (it == revisions_.end()) it = revisions_.emplace(std::string(key), 0).first;
+  ++it->second;
+}
+
+template <class Body>
+Status SqlitePreferenceStore::InTransaction(std::string_view what, Body body) {
+  if (!Run(begin_, {})) return SqlError(what);
+  Status s = body();
+  if (s && Run(commit_, {})) return {};
+  if (s) s = SqlError(what);
+  // A failed COMMIT may already have rolled back; a second ROLLBACK then fails harmlessly.
+  Run(rollback_, {});
+  return s;
+}
+
+Status SqlitePreferenceStore::ClearKey(std::string_view key, std::string_view what) {
+  if (!Run(remove_, {key}) || !Run(listDrop_, {key}) || !Run(listDropEntries_, {key})) return SqlError(what);
   return {};
+}
+
+Status SqlitePreferenceStore::EnsureList(std::string_view key, ListShape shape, std::string_view what) {
+  if (!Run(remove_, {key}) || !Run(listEnsure_, {key, shape.prefix, shape.suffix})) return SqlError(what);
+  return {};
+}
+
+Result<bool> SqlitePreferenceStore::IsList(std::string_view key) {
+  StatementScope scope(listShape_);
+  if (BindText(listShape_, 1, key) != SQLITE_OK) return SqlError("cannot read \"" + std::string(key) + "\"");
+  const int rc = sqlite3_step(listShape_);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return SqlError("cannot read \"" + std::string(key) + "\"");
+  return rc == SQLITE_ROW;
+}
+
+Result<std::optional<std::string>> SqlitePreferenceStore::GetJoinedList(std::string_view key) {
+  const std::string what = "cannot read \"" + std::string(key) + "\"";
+  std::string prefix, suffix;
+  {
+    StatementScope scope(listShape_);
+    if (BindText(listShape_, 1, key) != SQLITE_OK) return SqlError(what);
+    const int rc = sqlite3_step(listShape_);
+    if (rc == SQLITE_DONE) return std::optional<std::string>{};
+    if (rc != SQLITE_ROW) return SqlError(what);
+    prefix = ColumnText(listShape_, 0);
+    suffix = ColumnText(listShape_, 1);
+  }
+  std::optional<std::string> text(std::in_place, std::move(prefix));
+  StatementScope scope(listEntries_);
+  if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
+  int rc;
+  bool first = true;
+  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
+    if (!first) *text += ',';
+    first = false;
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(listEntries_, 1));
+    if (value) text->append(value, static_cast<size_t>(sqlite3_column_bytes(listEntries_, 1)));
+  }
+  if (rc != SQLITE_DONE) return SqlError(what);
+  *text += suffix;
+  text->reserve(text->size() + JsonDocument::kParsePadding);
+  return text;
+}
+
+Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot read \"" + std::string(key) + "\"";
+  auto isList = IsList(key);
+  if (!isList) return isList.error();
+  if (!*isList) return std::optional<std::vector<ListEntry>>{};
+  std::optional<std::vector<ListEntry>> entries(std::in_place);
+  StatementScope scope(listEntries_);
+  if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
+  int rc;
+  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW)
+    entries->push_back({ColumnText(listEntries_, 0), ColumnText(listEntries_, 1)});
+  if (rc != SQLITE_DONE) return SqlError(what);
+  return entries;
+}
+
+Status SqlitePreferenceStore::SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot write \"" + std::string(key) + "\"";
+  Changed(key);
+  return InTransaction(what, [&]() -> Status {
+    if (Status s = ClearKey(key, what); !s) return s;
+    if (Status s = EnsureList(key, shape, what); !s) return s;
+    for (const ListEntry& e : entries) {
+      // An id twice would break the unique index: the later entry wins, as a merge would have it.
+      if (!Run(entryRemove_, {key, e.id}) || !Run(entryAdd_, {key, e.id, e.text})) return SqlError(what);
+    }
+    return {};
+  });
+}
+
+Status SqlitePreferenceStore::SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot write \"" + std::string(key) + "\" entry " + entry.id;
+  Changed(key);
+  return InTransaction(what, [&]() -> Status {
+    if (Status s = EnsureList(key, shape, what); !s) return s;
+    if (!Run(entryRemove_, {key, entry.id}) || !Run(entryAdd_, {key, entry.id, entry.text})) return SqlError(what);
+    return {};
+  });
+}
+
+Status SqlitePreferenceStore::RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot remove \"" + std::string(key) + "\" entry " + std::string(id);
+  Changed(key);
+  return InTransaction(what, [&]() -> Status {
+    if (Status s = EnsureList(key, shape, what); !s) return s;
+    return Run(entryRemove_, {key, id}) ? Status{} : SqlError(what);
+  });
+}
+
+Result<size_t> SqlitePreferenceStore::ListSize(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  StatementScope scope(entryCount_);
+  if (BindText(entryCount_, 1, key) != SQLITE_OK || sqlite3_step(entryCount_) != SQLITE_ROW)
+    return SqlError("cannot count \"" + std::string(key) + "\"");
+  return static_cast<size_t>(sqlite3_column_int64(entryCount_, 0));
+}
+
+Result<std::optional<ListEntry>> SqlitePreferenceStore::ListEntryAt(std::string_view key, size_t index) {
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot read \"" + std::string(key) + "\" entry " + std::to_string(index);
+  StatementScope scope(entryAt_);
+  if (BindText(entryAt_, 1, key) != SQLITE_OK ||
+      sqlite3_bind_int64(entryAt_, 2, static_cast<sqlite3_int64>(index)) != SQLITE_OK)
+    return SqlError(what);
+  const int rc = sqlite3_step(entryAt_);
+  if (rc == SQLITE_DONE) return std::optional<ListEntry>{};
+  if (rc != SQLITE_ROW) return SqlError(what);
+  return std::optional<ListEntry>{ListEntry{ColumnText(entryAt_, 0), ColumnText(entryAt_, 1)}};
 }
 
 Result<std::vector<std::string>> SqlitePreferenceStore::Keys() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -12,8 +13,9 @@ struct sqlite3_stmt;
 namespace doodle::platform {
 
 // prefs.sqlite3 in the data folder: one table key → text, WAL, synchronous FULL, each write its own
-// transaction. An exclusive prefs.lock keeps a second game process out instead of letting two
-// processes interleave read-modify-write cycles of the same documents.
+// transaction. Lists are kept one row per entry, so changing one character writes one row. An
+// exclusive prefs.lock keeps a second game process out instead of letting two processes interleave
+// read-modify-write cycles of the same documents.
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   static constexpr const char* kDatabaseFile = "prefs.sqlite3";
@@ -31,12 +33,31 @@ class SqlitePreferenceStore final : public PreferenceStore {
   Status Remove(std::string_view key) override;
   Result<std::vector<std::string>> Keys() override;
 
+  uint64_t Revision(std::string_view key) override;
+  bool KeepsLists() const override { return true; }
+  Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key) override;
+  Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
+  Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
+  Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) override;
+  Result<size_t> ListSize(std::string_view key) override;
+  Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index) override;
+
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
   SqlitePreferenceStore() = default;
   Status Prepare();
   Error SqlError(std::string_view what) const;
+  // Runs `body` inside BEGIN IMMEDIATE … COMMIT, rolled back when it fails. Caller holds mutex_.
+  template <class Body>
+  Status InTransaction(std::string_view what, Body body);
+  // Caller holds mutex_ and an open transaction.
+  Status ClearKey(std::string_view key, std::string_view what);
+  Status EnsureList(std::string_view key, ListShape shape, std::string_view what);
+  Result<bool> IsList(std::string_view key);
+  Result<std::optional<std::string>> GetJoinedList(std::string_view key);
+  // Caller holds mutex_; after every write that reached the database, failed or not.
+  void Changed(std::string_view key);
 
   std::filesystem::path folder_;
   int lockFd_ = -1;
@@ -45,7 +66,21 @@ class SqlitePreferenceStore final : public PreferenceStore {
   sqlite3_stmt* set_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
+  // A list lives in two tables: its wrapping text, and its entries in insertion order.
+  sqlite3_stmt* listShape_ = nullptr;
+  sqlite3_stmt* listEntries_ = nullptr;
+  sqlite3_stmt* listEnsure_ = nullptr;
+  sqlite3_stmt* listDrop_ = nullptr;
+  sqlite3_stmt* listDropEntries_ = nullptr;
+  sqlite3_stmt* entryRemove_ = nullptr;
+  sqlite3_stmt* entryAdd_ = nullptr;
+  sqlite3_stmt* entryCount_ = nullptr;
+  sqlite3_stmt* entryAt_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
+  sqlite3_stmt* rollback_ = nullptr;
   std::mutex mutex_;
+  std::map<std::string, uint64_t, std::less<>> revisions_;
 };
 
 }  // namespace doodle::platform

@@ -1,6 +1,7 @@
 #include "store/LocalStore.h"
 
 #include "core/Translation.h"
+#include "engine/Log.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "store/ProfileLanguageSettings.h"
 #include "store/Repository.h"
@@ -11,6 +12,8 @@ Status LocalStore::Start(const std::filesystem::path& dataFolder, std::shared_pt
   auto opened = platform::SqlitePreferenceStore::Open(dataFolder);
   if (!opened) return opened.error();
   Repository::Install({std::move(*opened), std::move(clock), dataFolder, nullptr});
+  // A failed conversion leaves the old text, which every read still understands.
+  if (Status s = Repository::ConvertToRows(); !s) engine::Log::Warning("store: " + s.message());
   core::translation::SetSettings(std::make_shared<ProfileLanguageSettings>());
   return {};
 }

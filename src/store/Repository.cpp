@@ -7,6 +7,7 @@
 #include "store/DocumentStore.h"
 #include "store/RecordLimits.h"
 #include "store/RepositoryCharactor.h"
+#include "store/StoredList.h"
 #include "store/UserInfo.h"
 
 namespace doodle::store {
@@ -14,6 +15,91 @@ namespace {
 
 std::mutex gMutex;
 std::shared_ptr<const Repository::Services> gServices;
+
+// A fresh record with the persisted fields of a cached one: callers may change or initialise what
+// they are handed without touching the cache (the copy constructor would also decode the picture).
+core::CharactorPtr CopyRecord(const core::Charactor& from) {
+  auto c = std::make_shared<core::Charactor>();
+  c->id = from.id;
+  c->base64image = from.base64image;
+  c->name = from.name;
+  c->birthDay = from.birthDay;
+  c->maxHitPoint = from.maxHitPoint;
+  c->hitPoint = from.hitPoint;
+  c->attackPoint = from.attackPoint;
+  c->hissatsuAttackPoint = from.hissatsuAttackPoint;
+  c->diffencePoint = from.diffencePoint;
+  c->maxSpeedPoint = from.maxSpeedPoint;
+  c->speedPoint = from.speedPoint;
+  c->hissatsuHatsudoRate = from.hissatsuHatsudoRate;
+  c->hitRate = from.hitRate;
+  c->dodgeRate = from.dodgeRate;
+  c->hissatsuwazaColor = from.hissatsuwazaColor;
+  c->hissatsuwazaName = from.hissatsuwazaName;
+  return c;
+}
+
+struct CharactorList {
+  using Value = core::CharactorPtr;
+  static constexpr const char* key = Repository::KEY_CHARACTOR;
+  static constexpr const char* member = "charactors";
+  static constexpr const char* prefix = RepositoryCharactor::kCharactorsPrefix;
+  static constexpr const char* suffix = RepositoryCharactor::kCharactorsSuffix;
+  static std::string_view Id(const Value& c) { return c->id; }
+  static void Write(const Value& c, platform::JsonWriter& w) { c->WriteJson(w); }
+  static Result<Value> ReadOne(const platform::JsonValue& v) { return RecordLimits::ReadCharactor(v); }
+  static Result<std::vector<Value>> ReadDocument(const platform::JsonValue& root, ReadIssues& issues) {
+    auto doc = RepositoryCharactor::FromJson(root, issues);
+    if (!doc) return doc.error();
+    return std::move(doc->charactors);
+  }
+};
+
+struct RateList {
+  using Value = Rate;
+  static constexpr const char* key = Repository::KEY_RATE;
+  static constexpr const char* member = "rates";
+  static constexpr const char* prefix = RepositoryCharactor::kRatesPrefix;
+  static constexpr const char* suffix = RepositoryCharactor::kRatesSuffix;
+  static std::string_view Id(const Value& r) { return r.id; }
+  static void Write(const Value& r, platform::JsonWriter& w) { r.WriteJson(w); }
+  static Result<Value> ReadOne(const platform::JsonValue& v) {
+    auto rate = Rate::FromJson(v);
+    if (!rate) return rate.error();
+    if (Status s = RecordLimits::CheckId(rate->id); !s) return s.error();
+    return rate;
+  }
+  static Result<std::vector<Value>> ReadDocument(const platform::JsonValue& root, ReadIssues& issues) {
+    auto doc = RepositoryCharactor::FromJson(root, issues);
+    if (!doc) return doc.error();
+    return std::move(doc->rates);
+  }
+};
+
+// The parsed character and rate lists of the installed store; dropped with every Install.
+struct LocalCache {
+  StoredList<CharactorList> charactors;
+  StoredList<RateList> rates;
+};
+std::recursive_mutex gCacheMutex;
+std::unique_ptr<LocalCache> gCache;
+
+// Runs `body(store, docs, cache)` with the cache locked and the services installed.
+template <class Body>
+auto WithCache(Body body) -> decltype(body(std::declval<platform::PreferenceStore&>(), std::declval<DocumentStore&>(),
+                                           std::declval<LocalCache&>())) {
+  auto services = Repository::Installed();
+  if (!services) return services.error();
+  std::lock_guard lock(gCacheMutex);
+  if (!gCache) gCache = std::make_unique<LocalCache>();
+  DocumentStore docs(*(*services)->store, *(*services)->clock, (*services)->dataFolder);
+  return body(*(*services)->store, docs, *gCache);
+}
+
+void DropCache() {
+  std::lock_guard lock(gCacheMutex);
+  gCache.reset();
+}
 
 DocumentStore Documents(const Repository::Services& s) { return DocumentStore(*s.store, *s.clock, s.dataFolder); }
 
@@ -49,17 +135,6 @@ Status WriteRepositoryCharactor(std::string_view key, const RepositoryCharactor&
   return Documents(**services).Write(key, doc.ToJson());
 }
 
-template <class T, class Id>
-bool EraseFirst(std::vector<T>& list, std::string_view id, Id idOf) {
-  auto it = std::find_if(list.begin(), list.end(), [&](const T& e) { return idOf(e) == id; });
-  if (it == list.end()) return false;
-  list.erase(it);
-  return true;
-}
-
-const std::string& CharactorId(const core::CharactorPtr& c) { return c->id; }
-const std::string& RateId(const Rate& r) { return r.id; }
-
 }  // namespace
 
 void Repository::Install(Services services) {
@@ -67,6 +142,7 @@ void Repository::Install(Services services) {
     std::lock_guard lock(gMutex);
     gServices = std::make_shared<const Services>(std::move(services));
   }
+  DropCache();
   UserInfo::Forget();
 }
 
@@ -75,6 +151,7 @@ void Repository::Uninstall() {
     std::lock_guard lock(gMutex);
     gServices.reset();
   }
+  DropCache();
   UserInfo::Forget();
 }
 
@@ -94,17 +171,72 @@ Result<std::shared_ptr<const Repository::Services>> Repository::Installed() {
 }
 
 Result<std::vector<core::CharactorPtr>> Repository::GetCharactors() {
-  auto doc = ReadRepositoryCharactor(KEY_CHARACTOR);
-  if (!doc) return doc.error();
-  return std::move(doc->charactors);
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<std::vector<core::CharactorPtr>> {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    std::vector<core::CharactorPtr> list;
+    list.reserve(cache.charactors.values().size());
+    for (const auto& c : cache.charactors.values()) list.push_back(CopyRecord(*c));
+    return list;
+  });
 }
 
 Result<core::CharactorPtr> Repository::GetCharactor(std::string_view id) {
-  auto charactors = GetCharactors();
-  if (!charactors) return charactors.error();
-  for (auto& c : *charactors)
-    if (c->id == id) return c;
-  return core::CharactorPtr{};
+  return WithCache([id](auto& store, auto& docs, LocalCache& cache) -> Result<core::CharactorPtr> {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    const size_t at = cache.charactors.Find(id);
+    if (at == cache.charactors.npos) return core::CharactorPtr{};
+    return CopyRecord(*cache.charactors.values()[at]);
+  });
+}
+
+Result<size_t> Repository::CountCharactors() {
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<size_t> {
+    if (!cache.charactors.Fresh(store)) {
+      auto size = store.ListSize(KEY_CHARACTOR);
+      if (!size) return size.error();
+      if (*size > 0) return *size;
+    }
+    // Not kept as a list (or empty): reading it is cheap, or converts it once.
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    return cache.charactors.values().size();
+  });
+}
+
+Result<core::CharactorPtr> Repository::GetCharactorAt(size_t index) {
+  return WithCache([index](auto& store, auto& docs, LocalCache& cache) -> Result<core::CharactorPtr> {
+    if (!cache.charactors.Fresh(store)) {
+      auto entry = store.ListEntryAt(KEY_CHARACTOR, index);
+      if (!entry) return entry.error();
+      if (*entry) {
+        std::string text = std::move((*entry)->text);
+        text.reserve(text.size() + platform::JsonDocument::kParsePadding);
+        auto doc = platform::JsonDocument::ParseOwned(std::move(text));
+        if (doc) {
+          if (auto c = RecordLimits::ReadCharactor(doc->Root())) return *c;
+        }
+        // A damaged entry: the full read below keeps it aside and repairs the list.
+      }
+    }
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    if (index >= cache.charactors.values().size()) return core::CharactorPtr{};
+    return CopyRecord(*cache.charactors.values()[index]);
+  });
+}
+
+Status Repository::ConvertToRows() {
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Status {
+    if (!store.KeepsLists()) return {};
+    // A list with entries is converted already; anything else is small or needs the one-time move.
+    auto charactors = store.ListSize(KEY_CHARACTOR);
+    if (!charactors) return charactors.error();
+    if (*charactors == 0)
+      if (Status s = cache.charactors.Load(store, docs); !s) return s;
+    auto rates = store.ListSize(KEY_RATE);
+    if (!rates) return rates.error();
+    if (*rates == 0)
+      if (Status s = cache.rates.Load(store, docs); !s) return s;
+    return {};
+  });
 }
 
 Result<std::vector<core::CharactorPtr>> Repository::GetCharactorsSortedRate() {
@@ -129,40 +261,34 @@ Status Repository::MergeCharactor(const core::CharactorPtr& charactor) {
   if (!charactor) return Error{"MergeCharactor: no character given"};
   // Refused here rather than stored and skipped on every later read.
   if (Status s = RecordLimits::CheckCharactor(*charactor); !s) return s;
-  auto doc = ReadRepositoryCharactor(KEY_CHARACTOR);
-  if (!doc) return doc.error();
-  RepositoryCharactor next;
-  next.charactors = std::move(doc->charactors);
-  if (!EraseFirst(next.charactors, charactor->id, CharactorId)) {
-    auto rate = NewRate(charactor->id, DefaultRate);
-    if (!rate) return rate.error();
-    if (Status s = MergeRate(*rate); !s) return s;
-  }
-  next.charactors.push_back(charactor);
-  return WriteRepositoryCharactor(KEY_CHARACTOR, next);
+  return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s;
+    if (cache.charactors.Find(charactor->id) == cache.charactors.npos) {
+      auto rate = NewRate(charactor->id, DefaultRate);
+      if (!rate) return rate.error();
+      if (Status s = MergeRate(*rate); !s) return s;
+    }
+    // The cache keeps its own copy: the caller goes on changing the record it merged.
+    return cache.charactors.Put(store, CopyRecord(*charactor));
+  });
 }
 
 Status Repository::RemoveCharactor(const core::CharactorPtr& charactor) {
   if (!charactor) return Error{"RemoveCharactor: no character given"};
-  auto doc = ReadRepositoryCharactor(KEY_CHARACTOR);
-  if (!doc) return doc.error();
-  RepositoryCharactor next;
-  next.charactors = std::move(doc->charactors);
-  if (!EraseFirst(next.charactors, charactor->id, CharactorId)) {
-    // Not ours: a character scouted in the gauntlet, kept in the profile instead.
-    auto profile = UserInfo::TryInstance();
-    if (!profile) return profile.error();
-    (*profile)->strategyBattleOnlineData.RemoveEternalScoutedCharactor(*charactor);
-    if (Status s = UserInfo::Save(); !s) return s;
-  }
-  if (Status s = WriteRepositoryCharactor(KEY_CHARACTOR, next); !s) return s;
-
-  auto rates = GetRates();
-  if (!rates) return rates.error();
-  RepositoryCharactor nextRates;
-  nextRates.rates = std::move(*rates);
-  EraseFirst(nextRates.rates, charactor->id, RateId);
-  if (Status s = WriteRepositoryCharactor(KEY_RATE, nextRates); !s) return s;
+  Status removed = WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s;
+    if (cache.charactors.Find(charactor->id) == cache.charactors.npos) {
+      // Not ours: a character scouted in the gauntlet, kept in the profile instead.
+      auto profile = UserInfo::TryInstance();
+      if (!profile) return profile.error();
+      (*profile)->strategyBattleOnlineData.RemoveEternalScoutedCharactor(*charactor);
+      if (Status s = UserInfo::Save(); !s) return s;
+    }
+    if (Status s = cache.charactors.Remove(store, charactor->id); !s) return s;
+    if (Status s = cache.rates.Load(store, docs); !s) return s;
+    return cache.rates.Remove(store, charactor->id);
+  });
+  if (!removed) return removed;
 
   auto challangers = GetChallangerIds();
   if (!challangers) return challangers.error();
@@ -177,37 +303,36 @@ Status Repository::RemoveCharactor(const core::CharactorPtr& charactor) {
 }
 
 Result<std::vector<Rate>> Repository::GetRates() {
-  auto doc = ReadRepositoryCharactor(KEY_RATE);
-  if (!doc) return doc.error();
-  return std::move(doc->rates);
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<std::vector<Rate>> {
+    if (Status s = cache.rates.Load(store, docs); !s) return s.error();
+    return cache.rates.values();
+  });
 }
 
 Result<int32_t> Repository::GetRate(std::string_view id) {
-  auto rates = GetRates();
-  if (!rates) return rates.error();
-  for (const auto& r : *rates)
-    if (r.id == id) return r.rate;
-  return DefaultRate;
+  return WithCache([id](auto& store, auto& docs, LocalCache& cache) -> Result<int32_t> {
+    if (Status s = cache.rates.Load(store, docs); !s) return s.error();
+    const size_t at = cache.rates.Find(id);
+    return at == cache.rates.npos ? DefaultRate : cache.rates.values()[at].rate;
+  });
 }
 
 Result<std::unordered_map<std::string, int32_t>> Repository::GetRatesById() {
-  auto rates = GetRates();
-  if (!rates) return rates.error();
-  std::unordered_map<std::string, int32_t> byId;
-  byId.reserve(rates->size());
-  for (Rate& r : *rates) byId.emplace(std::move(r.id), r.rate);  // emplace keeps the first
-  return byId;
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<std::unordered_map<std::string, int32_t>> {
+    if (Status s = cache.rates.Load(store, docs); !s) return s.error();
+    std::unordered_map<std::string, int32_t> byId;
+    byId.reserve(cache.rates.values().size());
+    for (const Rate& r : cache.rates.values()) byId.emplace(r.id, r.rate);  // emplace keeps the first
+    return byId;
+  });
 }
 
 Status Repository::MergeRate(const Rate& rate) {
   if (Status s = RecordLimits::CheckId(rate.id); !s) return Error{"rate record: " + s.message()};
-  auto rates = GetRates();
-  if (!rates) return rates.error();
-  RepositoryCharactor next;
-  next.rates = std::move(*rates);
-  EraseFirst(next.rates, rate.id, RateId);
-  next.rates.push_back(rate);
-  return WriteRepositoryCharactor(KEY_RATE, next);
+  return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
+    if (Status s = cache.rates.Load(store, docs); !s) return s;
+    return cache.rates.Put(store, rate);
+  });
 }
 
 Result<Rate> Repository::NewRate(std::string id, int32_t rate) {

@@ -23,8 +23,9 @@ struct NearRateOpponent;
 // Removes a challenger's copy from the online store; the online store installs it.
 using RemoteCharactorRemover = std::function<void(const core::CharactorPtr& charactor)>;
 
-// The player's own characters, ratings, challengers and revealed values. Nothing is cached: every
-// read parses the stored document again and every write replaces it whole. Main thread only.
+// The player's own characters, ratings, challengers and revealed values. The character and rate
+// lists are parsed once and kept (the game is the folder's only writer); every change is durable
+// when it returns. Records handed out are fresh copies. Main thread only.
 class Repository {
  public:
   static constexpr const char* KEY_CHARACTOR = "charactor";
@@ -54,6 +55,13 @@ class Repository {
   // nullptr when no stored character has that id.
   static Result<core::CharactorPtr> GetCharactor(std::string_view id);
   static Result<std::vector<core::CharactorPtr>> GetCharactorsSortedRate();
+  // How many characters are stored, and one of them by stored position (nullptr past the end),
+  // without reading the others when they are not loaded yet.
+  static Result<size_t> CountCharactors();
+  static Result<core::CharactorPtr> GetCharactorAt(size_t index);
+  // Moves character and rate documents still stored whole to one row per entry; the game runs it
+  // when it opens the store. Reads on their own convert too.
+  static Status ConvertToRows();
   static Status MergeCharactor(const core::CharactorPtr& charactor);
   static Status RemoveCharactor(const core::CharactorPtr& charactor);
 

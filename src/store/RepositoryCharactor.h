@@ -17,6 +17,13 @@ struct RepositoryCharactor {
   std::vector<Rate> rates;
   std::vector<std::string> IsOnlineChallanger;
 
+  // The "charactor" and "rate" documents as the text around their one filled list, as ToJson
+  // writes them, so a store can keep the entries one per row.
+  static constexpr const char* kCharactorsPrefix = "{\"charactors\":[";
+  static constexpr const char* kCharactorsSuffix = "],\"rates\":[],\"IsOnlineChallanger\":[]}";
+  static constexpr const char* kRatesPrefix = "{\"charactors\":[],\"rates\":[";
+  static constexpr const char* kRatesSuffix = "],\"IsOnlineChallanger\":[]}";
+
   // rates for Rate, charactors for Charactor; any other type does not compile.
   template <class T>
   std::vector<std::conditional_t<std::is_same_v<T, core::Charactor>, core::CharactorPtr, T>>& GetList() {

@@ -11,6 +11,8 @@
 
 #include "platform/Json.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "store/LocalStore.h"
+#include "store/RepositoryCharactor.h"
 #include "store/StoreFixture.h"
 
 namespace doodle::store {
@@ -107,6 +109,59 @@ TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReport
   EXPECT_TRUE(CorruptCopies().empty());
   EXPECT_GE(rounds, 5);
   EXPECT_GT(reported.size(), 0u);
+}
+
+// A store written before characters were kept one per row: its conversion on the first start may be
+// killed at any moment, and every start after that still reads the same characters, byte for byte.
+TEST_F(SqliteReliabilityTest, AConversionKilledAtRandomMomentsLosesNothing) {
+  RepositoryCharactor whole;
+  RepositoryCharactor rates;
+  for (int i = 0; i < 400; ++i) {
+    whole.charactors.push_back(MakeCharactor("old-" + std::to_string(i)));
+    rates.rates.emplace_back(whole.charactors.back()->id, 1500 + i, 0);
+  }
+  const std::string text = whole.ToJson();
+  std::mt19937 random(7);
+  int rounds = 0, converted = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  for (; rounds < 30 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    {
+      auto store = platform::SqlitePreferenceStore::Open(folder_);
+      ASSERT_TRUE(store.ok()) << store.message();
+      ASSERT_TRUE((*store)->Set(Repository::KEY_CHARACTOR, text).ok());
+      ASSERT_TRUE((*store)->Set(Repository::KEY_RATE, rates.ToJson()).ok());
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      engine::Log::SetEnabled(false);
+      if (!LocalStore::Start(folder_, std::make_shared<engine::TestClock>())) _exit(2);
+      _exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 40000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the conversion failed with " << WEXITSTATUS(status);
+
+    auto store = platform::SqlitePreferenceStore::Open(folder_);
+    ASSERT_TRUE(store.ok()) << store.message();
+    auto list = (*store)->GetList(Repository::KEY_CHARACTOR);
+    ASSERT_TRUE(list.ok());
+    if (*list) ++converted;
+    EXPECT_EQ(**(*store)->Get(Repository::KEY_CHARACTOR), text) << "round " << rounds;
+    Install(std::move(*store));
+    auto stored = Repository::GetCharactors();
+    ASSERT_TRUE(stored.ok()) << stored.message();
+    EXPECT_EQ(stored->size(), 400u);
+    EXPECT_EQ(*Repository::GetRate("old-399"), 1899);
+    Repository::Uninstall();
+    store_.reset();
+  }
+  RecordProperty("rounds", rounds);
+  RecordProperty("converted", converted);
+  EXPECT_TRUE(CorruptCopies().empty());
+  EXPECT_GE(rounds, 5);
 }
 
 TEST_F(SqliteReliabilityTest, ASecondGameProcessIsTurnedAwayClearly) {

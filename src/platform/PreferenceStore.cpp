@@ -1,0 +1,37 @@
+#include "platform/PreferenceStore.h"
+
+namespace doodle::platform {
+namespace {
+
+Error NoLists() { return Error{"this preference store keeps whole texts only, no lists"}; }
+
+}  // namespace
+
+std::string JoinList(std::string_view prefix, const std::vector<ListEntry>& entries, std::string_view suffix) {
+  size_t bytes = prefix.size() + suffix.size() + entries.size();
+  for (const auto& e : entries) bytes += e.text.size();
+  std::string text;
+  text.reserve(bytes);
+  text += prefix;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i) text += ',';
+    text += entries[i].text;
+  }
+  text += suffix;
+  return text;
+}
+
+uint64_t PreferenceStore::Revision(std::string_view) { return 0; }
+
+Result<std::optional<std::vector<ListEntry>>> PreferenceStore::GetList(std::string_view) {
+  return std::optional<std::vector<ListEntry>>{};
+}
+Status PreferenceStore::SetList(std::string_view, ListShape, const std::vector<ListEntry>&) { return NoLists(); }
+Status PreferenceStore::SetListEntry(std::string_view, ListShape, const ListEntry&) { return NoLists(); }
+Status PreferenceStore::RemoveListEntry(std::string_view, ListShape, std::string_view) { return NoLists(); }
+Result<size_t> PreferenceStore::ListSize(std::string_view) { return size_t{0}; }
+Result<std::optional<ListEntry>> PreferenceStore::ListEntryAt(std::string_view, size_t) {
+  return std::optional<ListEntry>{};
+}
+
+}  // namespace doodle::platform

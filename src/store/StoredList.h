@@ -1,0 +1,192 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/Result.h"
+#include "platform/Json.h"
+#include "platform/PreferenceStore.h"
+#include "store/DocumentStore.h"
+#include "store/JsonFields.h"
+
+namespace doodle::store {
+
+// One of the repository's list documents, parsed once and kept in memory. The game holds the
+// data-folder lock, so nothing else writes behind its back. On a store that keeps lists each change
+// writes one entry; a document still stored whole is turned into a list in one transaction.
+//
+// Traits supply: Value, key, shape, Id(value), Write(value, writer), ReadOne(json) → Result<Value>,
+// and ReadDocument(json root, issues) → Result<std::vector<Value>> for a whole stored document.
+template <class Traits>
+class StoredList {
+ public:
+  using Value = typename Traits::Value;
+
+  const std::vector<Value>& values() const { return values_; }
+  // Loaded, and nothing has written the key since.
+  bool Fresh(platform::PreferenceStore& store) const { return loaded_ && store.Revision(Traits::key) == revision_; }
+
+  // Index of the first value with the id, or npos.
+  size_t Find(std::string_view id) const {
+    for (size_t i = 0; i < values_.size(); ++i)
+      if (Traits::Id(values_[i]) == id) return i;
+    return npos;
+  }
+
+  Status Load(platform::PreferenceStore& store, DocumentStore& docs) {
+    // A write that did not come through here (a repair, a test) makes the copy stale.
+    if (Fresh(store)) return {};
+    loaded_ = isList_ = false;
+    values_.clear();
+    Status s = ReadStored(store, docs);
+    if (!s) return s;
+    loaded_ = true;
+    revision_ = store.Revision(Traits::key);
+    return {};
+  }
+
+  // Replaces the value with the same id, or adds it, as the last one.
+  Status Put(platform::PreferenceStore& store, Value value) {
+    const std::string id(Traits::Id(value));
+    std::vector<Value> next;
+    if (!isList_ || !store.KeepsLists()) {
+      next = values_;
+      EraseId(next, id);
+      next.push_back(value);
+      if (Status s = WriteWhole(store, next); !s) return s;
+      values_ = std::move(next);
+      revision_ = store.Revision(Traits::key);
+      return {};
+    }
+    if (Status s = store.SetListEntry(Traits::key, Shape(), {id, Text(value)}); !s) return s;
+    EraseId(values_, id);
+    values_.push_back(std::move(value));
+    revision_ = store.Revision(Traits::key);
+    return {};
+  }
+
+  // Removes the first value with the id; the document is written even when nothing changed.
+  Status Remove(platform::PreferenceStore& store, std::string_view id) {
+    if (!isList_ || !store.KeepsLists()) {
+      std::vector<Value> next = values_;
+      EraseId(next, id);
+      if (Status s = WriteWhole(store, next); !s) return s;
+      values_ = std::move(next);
+      revision_ = store.Revision(Traits::key);
+      return {};
+    }
+    if (Status s = store.RemoveListEntry(Traits::key, Shape(), id); !s) return s;
+    EraseId(values_, id);
+    revision_ = store.Revision(Traits::key);
+    return {};
+  }
+
+  static constexpr size_t npos = static_cast<size_t>(-1);
+
+  static platform::ListShape Shape() { return {Traits::prefix, Traits::suffix}; }
+  static std::string Text(const Value& value) {
+    platform::JsonWriter w;
+    Traits::Write(value, w);
+    return w.Take();
+  }
+  static std::vector<platform::ListEntry> Entries(const std::vector<Value>& values) {
+    std::vector<platform::ListEntry> entries;
+    entries.reserve(values.size());
+    for (const Value& v : values) entries.push_back({std::string(Traits::Id(v)), Text(v)});
+    return entries;
+  }
+
+ private:
+  Status ReadStored(platform::PreferenceStore& store, DocumentStore& docs) {
+    if (store.KeepsLists()) {
+      auto list = store.GetList(Traits::key);
+      if (!list) return list.error();
+      if (*list) return LoadEntries(store, docs, **list);
+    }
+    return LoadDocument(store, docs);
+  }
+
+  static void EraseId(std::vector<Value>& values, std::string_view id) {
+    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return Traits::Id(v) == id; });
+    if (it != values.end()) values.erase(it);
+  }
+
+  Status WriteWhole(platform::PreferenceStore& store, const std::vector<Value>& values) {
+    auto entries = Entries(values);
+    if (store.KeepsLists()) {
+      if (Status s = store.SetList(Traits::key, Shape(), entries); !s) return s;
+      isList_ = true;
+      return {};
+    }
+    return store.Set(Traits::key, platform::JoinList(Traits::prefix, entries, Traits::suffix));
+  }
+
+  Status LoadEntries(platform::PreferenceStore& store, DocumentStore& docs, std::vector<platform::ListEntry>& entries) {
+    ReadIssues issues;
+    std::vector<Value> values;
+    values.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+      auto one = ReadEntry(std::move(entries[i].text));
+      if (one)
+        values.push_back(std::move(*one));
+      else
+        issues.push_back(Quoted(Traits::member) + "[" + std::to_string(i) + "] skipped: " + one.message());
+    }
+    if (!issues.empty()) {
+      // The damaged text goes aside whole, then the readable entries become the list again.
+      for (const auto& issue : issues) engine::Log::Warning("store: \"" + std::string(Traits::key) + "\": " + issue);
+      const std::string reason = std::to_string(issues.size()) + (issues.size() == 1 ? " bad entry" : " bad entries");
+      auto good = Entries(values);
+      const std::string repaired = platform::JoinList(Traits::prefix, good, Traits::suffix);
+      if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
+      if (Status s = store.SetList(Traits::key, Shape(), good); !s) return s;
+    }
+    values_ = std::move(values);
+    isList_ = true;
+    return {};
+  }
+
+  static Result<Value> ReadEntry(std::string text) {
+    text.reserve(text.size() + platform::JsonDocument::kParsePadding);
+    auto doc = platform::JsonDocument::ParseOwned(std::move(text));
+    if (!doc) return doc.error();
+    return Traits::ReadOne(doc->Root());
+  }
+
+  Status LoadDocument(platform::PreferenceStore& store, DocumentStore& docs) {
+    auto stored = docs.Read(Traits::key);
+    if (!stored) return stored.error();
+    if (!*stored) return {};  // absent: the first write makes the list
+    ReadIssues issues;
+    auto values = Traits::ReadDocument((*stored)->document.Root(), issues);
+    if (!values) {
+      if (Status s = docs.KeepAsideStored(Traits::key, values.message(), nullptr); !s) return s;
+      return {};
+    }
+    if (!issues.empty()) {
+      for (const auto& issue : issues) engine::Log::Warning("store: \"" + std::string(Traits::key) + "\": " + issue);
+      const std::string reason = std::to_string(issues.size()) + (issues.size() == 1 ? " bad entry" : " bad entries");
+      auto entries = Entries(*values);
+      const std::string repaired = platform::JoinList(Traits::prefix, entries, Traits::suffix);
+      if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
+    }
+    values_ = std::move(*values);
+    if (store.KeepsLists()) {
+      // The one-time move to one row per entry, in one transaction: a kill leaves the old text.
+      if (Status s = store.SetList(Traits::key, Shape(), Entries(values_)); !s) return s;
+      isList_ = true;
+    }
+    return {};
+  }
+
+  std::vector<Value> values_;
+  bool loaded_ = false;
+  bool isList_ = false;
+  uint64_t revision_ = 0;
+};
+
+}  // namespace doodle::store

@@ -1,0 +1,123 @@
+// The character and rate lists on disk, one row per entry, behind the same documents.
+#include <gmock/gmock.h>
+
+#include "platform/SqlitePreferenceStore.h"
+#include "store/LocalStore.h"
+#include "store/Repository.h"
+#include "store/RepositoryCharactor.h"
+#include "store/StoreFixture.h"
+
+namespace doodle::store {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::Ids;
+using testing::MakeCharactor;
+
+class CharactorRowsTest : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    Repository::Uninstall();
+    store_.reset();
+    StoreTest::TearDown();
+  }
+  platform::SqlitePreferenceStore& Reopen() {
+    Repository::Uninstall();
+    store_.reset();
+    auto opened = platform::SqlitePreferenceStore::Open(folder_);
+    EXPECT_TRUE(opened.ok()) << opened.message();
+    auto& sqlite = **opened;
+    Install(std::move(*opened));
+    return sqlite;
+  }
+  static std::string CharactorDocument(const std::vector<core::CharactorPtr>& list) {
+    RepositoryCharactor doc;
+    doc.charactors = list;
+    return doc.ToJson();
+  }
+};
+
+TEST_F(CharactorRowsTest, AStoreWrittenWholeIsConvertedOnceAndReadsBackByteForByte) {
+  // What the store looked like before: each list one whole text.
+  std::vector<core::CharactorPtr> list;
+  RepositoryCharactor rates;
+  for (const char* id : {"a", "bb", "ccc", "dddd"}) {
+    list.push_back(MakeCharactor(id, std::string("名前") + id));
+    rates.rates.emplace_back(id, 1400 + static_cast<int>(list.size()), 638'000'000'000'000'000);
+  }
+  list.back()->hissatsuwazaName.reset();
+  list.back()->hissatsuwazaColor = 0.1f;
+  const std::string whole = CharactorDocument(list);
+  platform::SqlitePreferenceStore* sqlite = &Reopen();
+  ASSERT_TRUE(sqlite->Set(Repository::KEY_CHARACTOR, whole).ok());
+  ASSERT_TRUE(sqlite->Set(Repository::KEY_RATE, rates.ToJson()).ok());
+
+  ASSERT_TRUE(Repository::ConvertToRows().ok());
+  auto rows = sqlite->GetList(Repository::KEY_CHARACTOR);
+  ASSERT_TRUE(rows.ok() && *rows);
+  EXPECT_EQ((*rows)->size(), 4u);
+  EXPECT_TRUE((*sqlite->GetList(Repository::KEY_RATE)).has_value());
+  EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), whole);
+  EXPECT_EQ(Stored(Repository::KEY_RATE), rates.ToJson());
+  EXPECT_TRUE(CorruptCopies().empty());
+
+  // After a restart one entry is read without the rest, then changes touch single rows.
+  sqlite = &Reopen();
+  EXPECT_EQ(*Repository::CountCharactors(), 4u);
+  EXPECT_EQ((*Repository::GetCharactorAt(2))->id, "ccc");
+  EXPECT_EQ(*Repository::GetCharactorAt(4), nullptr);
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("bb", "renamed")).ok());
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("new")).ok());
+  ASSERT_TRUE(Repository::RemoveCharactor(MakeCharactor("a")).ok());
+  const std::vector<core::CharactorPtr> expected = {list[2], list[3], MakeCharactor("bb", "renamed"),
+                                                    MakeCharactor("new")};
+  EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument(expected));
+
+  sqlite = &Reopen();
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("ccc", "dddd", "bb", "new"));
+  EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument(expected));
+  EXPECT_EQ(*Repository::GetRate("bb"), 1402);
+  EXPECT_EQ(*Repository::GetRate("new"), 1500);
+  EXPECT_EQ(*Repository::GetRate("a"), 1500);  // went with its character
+}
+
+TEST_F(CharactorRowsTest, RemovingFromAnEmptyStoreLeavesTheEmptyDocumentsAsBefore) {
+  Reopen();
+  ASSERT_TRUE(Repository::RemoveCharactor(MakeCharactor("ghost")).ok());
+  EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument({}));
+  EXPECT_EQ(Stored(Repository::KEY_RATE), RepositoryCharactor{}.ToJson());
+  EXPECT_EQ(*Repository::CountCharactors(), 0u);
+}
+
+TEST_F(CharactorRowsTest, ADamagedRowIsKeptAsideAndTheOthersStay) {
+  auto& sqlite = Reopen();
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("a")).ok());
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("b")).ok());
+  ASSERT_TRUE(sqlite.SetListEntry(Repository::KEY_CHARACTOR,
+                                  {RepositoryCharactor::kCharactorsPrefix, RepositoryCharactor::kCharactorsSuffix},
+                                  {"c", "{\"id\":\"c\",\"base64"})
+                  .ok());
+  Reopen();
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("a", "b"));
+  ASSERT_EQ(CorruptCopies().size(), 1u);
+  EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument({MakeCharactor("a"), MakeCharactor("b")}));
+}
+
+// The list is kept in memory; what callers do to the records they get must not reach it.
+TEST_F(CharactorRowsTest, RecordsHandedOutAndMergedAreNotTheCachedOnes) {
+  auto merged = MakeCharactor("a");
+  ASSERT_TRUE(Repository::MergeCharactor(merged).ok());
+  merged->hitPoint = 1;
+  auto read = *Repository::GetCharactors();
+  read[0]->name = "changed";
+  (*Repository::GetCharactor("a"))->attackPoint = 7;
+
+  auto again = *Repository::GetCharactor("a");
+  EXPECT_EQ(again->hitPoint, 900);
+  EXPECT_EQ(again->name, "らくがき");
+  EXPECT_EQ(again->attackPoint, 120);
+  EXPECT_NE(again, read[0]);
+}
+
+}  // namespace
+}  // namespace doodle::store
