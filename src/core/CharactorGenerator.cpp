@@ -99,20 +99,25 @@ CharactorGenerator::Statistics CharactorGenerator::DrawStatistics() {
   return s;
 }
 
-Result<CharactorPtr> CharactorGenerator::Generate(const engine::Picture& picture, LANGUAGE language,
-                                                  const engine::Clock& clock) {
+Result<CharactorGenerator::Drawn> CharactorGenerator::Draw(const engine::Picture& picture, LANGUAGE language) {
   auto seed = Seed(picture);
   if (!seed) return seed.error();
-  engine::Random::Global().InitState(*seed);
-  std::string base64image = ApplicationUtility::ToBase64Png(picture);
-  std::string id = platform::NewGuid();
-  std::string name = getRandomName(*seed, language);
-  const int64_t birthDay = clock.NowTicks();
-  const Statistics s = DrawStatistics();
+  Drawn drawn;
+  drawn.seed = *seed;
+  drawn.name = getRandomName(*seed, language);  // reseeds; the statistics follow the name's draws
+  drawn.statistics = DrawStatistics();
+  return drawn;
+}
+
+Result<CharactorPtr> CharactorGenerator::Generate(const engine::Picture& picture, LANGUAGE language,
+                                                  const engine::Clock& clock) {
+  auto drawn = Draw(picture, language);
+  if (!drawn) return drawn.error();
+  const Statistics& s = drawn->statistics;
   auto charactor =
-      std::make_shared<Charactor>(std::move(id), std::move(base64image), std::move(name), birthDay, s.hitPoint,
-                                  s.attackPoint, s.hissatsuAttackPoint, s.diffencePoint, s.speedPoint,
-                                  s.hissatsuHatsudoRate, s.hitRate, s.dodgeRate, std::string());
+      std::make_shared<Charactor>(platform::NewGuid(), ApplicationUtility::ToBase64Png(picture), std::move(drawn->name),
+                                  clock.NowTicks(), s.hitPoint, s.attackPoint, s.hissatsuAttackPoint, s.diffencePoint,
+                                  s.speedPoint, s.hissatsuHatsudoRate, s.hitRate, s.dodgeRate, std::string());
   if (!charactor->IsInited()) return Error{"the generated character's picture does not decode"};
   return charactor;
 }

@@ -48,6 +48,16 @@ class CharactorGenerator {
   // Draws the statistics from the global generator as it stands (the samples reuse this).
   static Statistics DrawStatistics();
 
+  // Everything the picture's colours decide by drawing: the seed, the name and the statistics.
+  // Generation and the paint screen's live preview both come through here. Reseeds the global
+  // generator.
+  struct Drawn {
+    int32_t seed = 0;
+    std::string name;
+    Statistics statistics{};
+  };
+  static Result<Drawn> Draw(const engine::Picture& picture, LANGUAGE language);
+
   static std::span<const std::string_view> FirstSyllables(LANGUAGE language);
   static std::span<const std::string_view> LaterSyllables(LANGUAGE language);
 };

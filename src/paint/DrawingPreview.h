@@ -10,7 +10,9 @@
 
 namespace doodle::paint {
 
-// What finishing the current drawing would give, by the same generation code, storing nothing.
+// What finishing the current drawing would give, storing nothing. It is worked out from the canvas
+// pixels through the functions generation uses (the draws, the element vote, rank and cost), with
+// no PNG encode and no picture decode, so it is cheap enough for every stroke.
 struct DrawingPreview {
   core::Charactor::Zokusei element = core::Charactor::Zokusei::Invalid;
   int rank = 0;

@@ -2,11 +2,14 @@
 
 #include <spng.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace doodle::platform {
 namespace {
@@ -69,9 +72,93 @@ Result<engine::Picture> DecodePng(std::span<const uint8_t> bytes, PngLimits limi
   return picture;
 }
 
+namespace {
+
+// Encoding allocates the same few blocks (zlib's window and hash chains, the row buffers) every
+// time; handing them back to the next encode on this thread spares fresh pages on every call.
+class BlockReuse {
+ public:
+  ~BlockReuse() {
+    for (Header* block : spare_) std::free(block);
+  }
+  void* Allocate(size_t size) {
+    for (size_t i = 0; i < spare_.size(); ++i) {
+      if (spare_[i]->size != size) continue;
+      Header* block = spare_[i];
+      spare_[i] = spare_.back();
+      spare_.pop_back();
+      return block + 1;
+    }
+    auto* block = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+    if (!block) return nullptr;
+    block->size = size;
+    return block + 1;
+  }
+  void Release(void* pointer) {
+    if (!pointer) return;
+    Header* block = static_cast<Header*>(pointer) - 1;
+    if (spare_.size() < kMaxSpare && block->size <= kMaxSpareBytes) {
+      spare_.push_back(block);
+      return;
+    }
+    std::free(block);
+  }
+  static size_t SizeOf(void* pointer) { return (static_cast<Header*>(pointer) - 1)->size; }
+
+ private:
+  struct alignas(std::max_align_t) Header {
+    size_t size;
+  };
+  static constexpr size_t kMaxSpare = 16;
+  static constexpr size_t kMaxSpareBytes = 1u << 20;
+  std::vector<Header*> spare_;
+};
+
+BlockReuse& Blocks() {
+  thread_local BlockReuse blocks;
+  return blocks;
+}
+
+void* ReuseMalloc(size_t size) { return Blocks().Allocate(size); }
+void ReuseFree(void* pointer) { Blocks().Release(pointer); }
+void* ReuseCalloc(size_t count, size_t size) {
+  if (size && count > SIZE_MAX / size) return nullptr;
+  void* pointer = ReuseMalloc(count * size);
+  if (pointer) std::memset(pointer, 0, count * size);
+  return pointer;
+}
+void* ReuseRealloc(void* pointer, size_t size) {
+  if (!pointer) return ReuseMalloc(size);
+  const size_t old = BlockReuse::SizeOf(pointer);
+  if (size <= old) return pointer;
+  void* grown = ReuseMalloc(size);
+  if (!grown) return nullptr;
+  std::memcpy(grown, pointer, old);
+  ReuseFree(pointer);
+  return grown;
+}
+
+int AppendToVector(spng_ctx*, void* user, void* data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(user);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + length);
+  return 0;
+}
+
+}  // namespace
+
 std::vector<uint8_t> EncodePng(const engine::Picture& picture) {
-  Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-  spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+  spng_alloc alloc{ReuseMalloc, ReuseRealloc, ReuseCalloc, ReuseFree};
+  Context ctx(spng_ctx_new2(&alloc, SPNG_CTX_ENCODER));
+  if (!ctx) throw std::runtime_error("PNG encode failed: the encoder could not start");
+  std::vector<uint8_t> bytes;
+  bytes.reserve(static_cast<size_t>(picture.width()) * picture.height() + 1024);
+  spng_set_png_stream(ctx.get(), AppendToVector, &bytes);
+  // Drawings are flat runs of colour: the left-neighbour filter alone packs them about as well as
+  // trying every filter per row, and a small window and hash table are plenty for 10 KB of rows.
+  spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+  spng_set_option(ctx.get(), SPNG_IMG_WINDOW_BITS, 14);
+  spng_set_option(ctx.get(), SPNG_IMG_MEM_LEVEL, 4);
   spng_ihdr header{};
   header.width = static_cast<uint32_t>(picture.width());
   header.height = static_cast<uint32_t>(picture.height());
@@ -86,12 +173,6 @@ std::vector<uint8_t> EncodePng(const engine::Picture& picture) {
     std::memcpy(rows.data() + (height - 1 - y) * stride, &picture.pixels()[static_cast<size_t>(y) * width], stride);
   int rc = spng_encode_image(ctx.get(), rows.data(), rows.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
   if (rc) throw std::runtime_error(std::string("PNG encode failed: ") + spng_strerror(rc));
-  size_t length = 0;
-  int error = 0;
-  void* buffer = spng_get_png_buffer(ctx.get(), &length, &error);
-  if (!buffer) throw std::runtime_error(std::string("PNG encode failed: ") + spng_strerror(error));
-  std::vector<uint8_t> bytes(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
-  std::free(buffer);
   return bytes;
 }
 

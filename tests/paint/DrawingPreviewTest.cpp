@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "PaintFixtures.h"
 #include "engine/Random.h"
 
@@ -30,6 +32,37 @@ TEST(DrawingPreviewTest, AgreesWithGenerationAndLeavesTheGeneratorAlone) {
   EXPECT_EQ(preview->rank, (*generated)->GetRank());
   EXPECT_EQ(preview->cost, (*generated)->GetCost());
   EXPECT_EQ(preview->name, (*generated)->name);
+}
+
+// The preview skips the PNG round trip and the record's own element vote; over many kinds of
+// drawing (transparent gaps, greys near the white/black edge, every language) it must still say
+// exactly what generation stores.
+TEST(DrawingPreviewTest, MatchesTheGeneratedCharacterOverManyPictures) {
+  std::mt19937 random(777);
+  std::uniform_int_distribution<int> byte(0, 255), coin(0, 3);
+  for (int n = 0; n < 300; ++n) {
+    engine::Picture picture(50, 50);
+    const engine::Rgba8 palette[] = {{static_cast<uint8_t>(byte(random)), static_cast<uint8_t>(byte(random)),
+                                      static_cast<uint8_t>(byte(random)), 255},
+                                     {static_cast<uint8_t>(byte(random)), static_cast<uint8_t>(byte(random)),
+                                      static_cast<uint8_t>(byte(random)), 255},
+                                     {120, 121, 122, 255},
+                                     {0, 0, 0, 0}};
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) picture.Set(x, y, palette[n % 7 == 0 ? 3 : coin(random)]);
+    const LANGUAGE language = n % 2 ? LANGUAGE::JAPANESE : LANGUAGE::ENGLISH;
+
+    auto preview = DrawingPreview::Of(picture, language);
+    ASSERT_TRUE(preview.ok()) << preview.message();
+    auto generated = core::Charactor::GenerateCharactor(picture, language);
+    ASSERT_TRUE(generated.ok()) << generated.message();
+    const core::Charactor& c = **generated;
+    SCOPED_TRACE("picture " + std::to_string(n));
+    EXPECT_EQ(preview->element, c.MyZokusei());
+    EXPECT_EQ(preview->rank, c.GetRank());
+    EXPECT_EQ(preview->cost, c.GetCost());
+    EXPECT_EQ(preview->name, c.name);
+  }
 }
 
 }  // namespace
