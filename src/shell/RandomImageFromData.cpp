@@ -11,15 +11,26 @@ namespace doodle::shell {
 void RandomImageFromData::Start() {
   auto* image = node().GetComponent<engine::ui::Image>();
   if (!image) return;
-  auto charactors = store::Repository::GetCharactors();
-  if (!charactors) {
-    engine::Log::Warning("RandomImageFromData: " + charactors.message());
+  // Only the chosen character is read and decoded, however many are stored.
+  auto count = store::Repository::CountCharactors();
+  if (!count) {
+    engine::Log::Warning("RandomImageFromData: " + count.message());
     return;
   }
-  if (charactors->empty()) return;
-  const auto& chosen =
-      (*charactors)[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int32_t>(charactors->size())))];
-  if (chosen && chosen->OmoteTexture()) image->picture = chosen->OmoteTexture();
+  if (*count == 0) return;
+  const auto index = static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int32_t>(*count)));
+  auto chosen = store::Repository::GetCharactorAt(index);
+  if (!chosen) {
+    engine::Log::Warning("RandomImageFromData: " + chosen.message());
+    return;
+  }
+  if (!*chosen) return;
+  // Stored records come uninitialised: the picture is decoded here, once.
+  if (Status s = (*chosen)->Init(); !s) {
+    engine::Log::Warning("RandomImageFromData: " + s.message());
+    return;
+  }
+  image->picture = (*chosen)->OmoteTexture();
 }
 
 }  // namespace doodle::shell

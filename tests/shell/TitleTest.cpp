@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/ApplicationUtility.h"
 #include "core/Const.h"
+#include "engine/ui/Image.h"
 #include "shell/HouseAdService.h"
 #include "shell/RewardedAdController.h"
 #include "shell/ShellFixture.h"
@@ -23,6 +27,32 @@ class TitleTest : public ShellTest {
     ASSERT_TRUE(store::UserInfo::Save());
   }
 };
+
+// The title's big picture is one of the player's own drawings, decoded; with none it stays the cat.
+TEST_F(TitleTest, TheTitlePictureIsARandomStoredCharacter) {
+  OpenTitle();
+  const engine::PicturePtr sample = test_.Get<engine::ui::Image>("TitleCharacter")->picture;
+  ASSERT_TRUE(sample);
+
+  std::vector<engine::Picture> drawn;
+  for (int n = 0; n < 3; ++n) {
+    engine::Picture picture(50, 50);
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) picture.Set(x, y, {static_cast<uint8_t>(60 * n + x), 10, static_cast<uint8_t>(y), 255});
+    drawn.push_back(picture);
+    auto c = std::make_shared<core::Charactor>();
+    c->id = "drawn-" + std::to_string(n);
+    c->base64image = core::ApplicationUtility::ToBase64Png(picture);
+    ASSERT_TRUE(store::Repository::MergeCharactor(c).ok());
+  }
+  for (int start = 0; start < 4; ++start) {
+    ASSERT_TRUE(test_.Load("Title"));
+    test_.StepFrames(1);
+    const engine::PicturePtr shown = test_.Get<engine::ui::Image>("TitleCharacter")->picture;
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), *shown) != drawn.end()) << "start " << start;
+  }
+}
 
 TEST_F(TitleTest, TreasureCountdownFollowsTheClockAndOpensAfterFifteenMinutes) {
   OpenTitle();
