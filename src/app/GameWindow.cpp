@@ -23,6 +23,9 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
       engine::Log::Message(std::string("No GPU renderer (") + SDL_GetError() + "), drawing in software.");
   }
   if (!window->renderer_) {
+    // Otherwise SDL presents the software framebuffer through a GL texture, which on a machine
+    // without a GPU is itself drawn in software, and costs more than the whole frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window->renderer_ = SDL_CreateRenderer(window->window_, -1, SDL_RENDERER_SOFTWARE);
     window->software_ = true;
   }

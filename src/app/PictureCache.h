@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 
 #include "engine/Picture.h"
@@ -11,9 +12,13 @@ namespace doodle::app {
 
 // Textures of engine pictures. A picture is found by address and re-uploaded when its pixels change
 // (pictures are edited in place by the paint canvas), so a reused address never shows stale pixels.
+// On the software renderer a point-filtered picture drawn at a whole multiple of its size gets its
+// own texture already enlarged that many times: SDL copies an unscaled texture on its fast path,
+// while a scaled, blended copy takes the slow generic one. Nearest-neighbour either way, so the
+// pixels on screen are the same.
 class PictureCache {
  public:
-  explicit PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  explicit PictureCache(SDL_Renderer* renderer);
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -22,10 +27,14 @@ class PictureCache {
   // cannot be made. An opaque picture drawn at full alpha skips blending: the software renderer
   // copies several times faster that way.
   SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha = 255);
+  // The same, for a copy onto `target` (canvas pixels) with no rotation or flip.
+  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target);
   void EndFrame();
   size_t size() const { return entries_.size(); }
 
   static uint64_t PixelHash(const engine::Picture& picture);
+  // The whole factor a picture is drawn at onto target, or 1 when it is not one.
+  static int WholeFactor(const engine::Picture& picture, const SDL_FRect& target);
 
  private:
   struct Entry {
@@ -36,10 +45,22 @@ class PictureCache {
     bool opaque = false;
     uint64_t lastUsedFrame = 0;
   };
-  bool Upload(Entry& entry, const engine::Picture& picture);
+  struct Key {
+    const engine::Picture* picture;
+    int factor;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      return std::hash<const void*>{}(key.picture) ^ (static_cast<size_t>(key.factor) << 1);
+    }
+  };
+  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, int factor);
+  bool Upload(Entry& entry, const engine::Picture& picture, int factor);
 
   SDL_Renderer* renderer_;
-  std::unordered_map<const engine::Picture*, Entry> entries_;
+  bool prescale_ = false;
+  std::unordered_map<Key, Entry, KeyHash> entries_;
   uint64_t frame_ = 0;
 };
 

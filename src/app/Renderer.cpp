@@ -152,15 +152,17 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
     return;
   }
   const SDL_Color tint = ToSdl(image.color, alpha);
-  SDL_Texture* texture = pictures_.Get(*image.picture, tint.a);
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
   const SDL_FRect target = ToSdl(rect);
   const engine::Node& node = image.node();
   const float rotation = node.WorldRotation();
   const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  if (rotation == 0 && !image.flipX) {
+  const bool straight = rotation == 0 && !image.flipX;
+  SDL_Texture* texture =
+      straight ? pictures_.Get(*image.picture, tint.a, target) : pictures_.Get(*image.picture, tint.a);
+  if (!texture) return;
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+  if (straight) {
     SDL_RenderCopyF(renderer_, texture, nullptr, &target);
     return;
   }

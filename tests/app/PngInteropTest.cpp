@@ -32,9 +32,7 @@ engine::Picture Drawing(int width, int height, unsigned seed) {
 }
 
 TEST(PngInteropTest, StoredPicturesDecodeIdenticallyInSdlImage) {
-  const struct {
-    int width, height;
-  } sizes[] = {{50, 50}, {32, 32}, {1, 1}, {7, 3}, {256, 9}};
+  const struct { int width, height; } sizes[] = {{50, 50}, {32, 32}, {1, 1}, {7, 3}, {256, 9}};
   unsigned seed = 1;
   for (const auto& size : sizes) {
     const engine::Picture picture = Drawing(size.width, size.height, seed++);

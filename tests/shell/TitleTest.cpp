@@ -38,7 +38,8 @@ TEST_F(TitleTest, TheTitlePictureIsARandomStoredCharacter) {
   for (int n = 0; n < 3; ++n) {
     engine::Picture picture(50, 50);
     for (int y = 0; y < 50; ++y)
-      for (int x = 0; x < 50; ++x) picture.Set(x, y, {static_cast<uint8_t>(60 * n + x), 10, static_cast<uint8_t>(y), 255});
+      for (int x = 0; x < 50; ++x)
+        picture.Set(x, y, {static_cast<uint8_t>(60 * n + x), 10, static_cast<uint8_t>(y), 255});
     drawn.push_back(picture);
     auto c = std::make_shared<core::Charactor>();
     c->id = "drawn-" + std::to_string(n);

@@ -93,9 +93,10 @@ TEST_F(CharactorRowsTest, ADamagedRowIsKeptAsideAndTheOthersStay) {
   auto& sqlite = Reopen();
   ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("a")).ok());
   ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("b")).ok());
-  ASSERT_TRUE(sqlite.SetListEntry(Repository::KEY_CHARACTOR,
-                                  {RepositoryCharactor::kCharactorsPrefix, RepositoryCharactor::kCharactorsSuffix},
-                                  {"c", "{\"id\":\"c\",\"base64"})
+  ASSERT_TRUE(sqlite
+                  .SetListEntry(Repository::KEY_CHARACTOR,
+                                {RepositoryCharactor::kCharactorsPrefix, RepositoryCharactor::kCharactorsSuffix},
+                                {"c", "{\"id\":\"c\",\"base64"})
                   .ok());
   Reopen();
   EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("a", "b"));
