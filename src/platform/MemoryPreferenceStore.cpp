@@ -66,7 +66,12 @@ Result<std::optional<std::vector<ListEntry>>> MemoryPreferenceStore::GetList(std
 Status MemoryPreferenceStore::SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) {
   std::lock_guard lock(mutex_);
   Changed(key);
-  values_.insert_or_assign(std::string(key), List{std::string(shape.prefix), std::string(shape.suffix), entries});
+  List list{std::string(shape.prefix), std::string(shape.suffix), {}};
+  for (const ListEntry& entry : entries) {
+    std::erase_if(list.entries, [&](const ListEntry& e) { return e.id == entry.id; });
+    list.entries.push_back(entry);
+  }
+  values_.insert_or_assign(std::string(key), std::move(list));
   return {};
 }
 

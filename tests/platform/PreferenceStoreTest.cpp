@@ -58,6 +58,38 @@ TEST_P(PreferenceStoreContractTest, SetGetReplaceRemoveAndList) {
   EXPECT_THAT(*store_->Keys(), ElementsAre("charactor", "userinfo"));
 }
 
+TEST_P(PreferenceStoreContractTest, ListsReadAsOneDocumentAndChangeOneEntryAtATime) {
+  const ListShape shape{"{\"list\":[", "]}"};
+  ASSERT_TRUE(store_->Set("list", "plain text first").ok());
+  ASSERT_TRUE(store_->SetListEntry("list", shape, {"a", "1"}).ok());  // the plain text gives way
+  ASSERT_TRUE(store_->SetListEntry("list", shape, {"b", "2"}).ok());
+  ASSERT_TRUE(store_->SetListEntry("list", shape, {"c", "3"}).ok());
+  ASSERT_TRUE(store_->SetListEntry("list", shape, {"a", "\"one\""}).ok());  // replaced, and now last
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "b").ok());
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "never-there").ok());
+  EXPECT_EQ(**store_->Get("list"), "{\"list\":[3,\"one\"]}");
+  EXPECT_EQ(*store_->ListSize("list"), 2u);
+  EXPECT_EQ((*store_->ListEntryAt("list", 1))->id, "a");
+  EXPECT_FALSE(store_->ListEntryAt("list", 2)->has_value());
+  EXPECT_THAT(*store_->Keys(), ElementsAre("list"));
+
+  const uint64_t before = store_->Revision("list");
+  ASSERT_TRUE(store_->SetList("list", shape, {{"x", "[]"}, {"x", "{}"}}).ok());  // a repeated id: the last wins
+  EXPECT_EQ(**store_->Get("list"), "{\"list\":[{}]}");
+  EXPECT_GT(store_->Revision("list"), before);
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "x").ok());
+  EXPECT_EQ(**store_->Get("list"), "{\"list\":[]}");  // an empty list is still a document
+
+  ASSERT_TRUE(store_->Set("list", "plain again").ok());
+  EXPECT_FALSE(store_->GetList("list")->has_value());
+  EXPECT_EQ(*store_->ListSize("list"), 0u);
+  EXPECT_EQ(**store_->Get("list"), "plain again");
+  ASSERT_TRUE(store_->SetListEntry("gone", shape, {"a", "1"}).ok());
+  ASSERT_TRUE(store_->Remove("gone").ok());
+  EXPECT_FALSE(store_->Get("gone")->has_value());
+  EXPECT_THAT(*store_->Keys(), ElementsAre("list"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreContractTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Sqlite" : "Memory"; });
 
