@@ -217,20 +217,6 @@ Status CheckSize(size_t size, size_t maxBytes) {
   return Error{"JSON text is " + std::to_string(size) + " bytes, the limit is " + std::to_string(maxBytes)};
 }
 
-// Both streams read a NUL byte as the end of the text, so a parse that stopped short of the real
-// end hid a NUL followed by anything at all.
-Status CheckParsed(const rapidjson::Document& document, size_t stoppedAt, size_t size) {
-  if (document.HasParseError()) {
-    return Error{std::string("JSON parse error at offset ") + std::to_string(document.GetErrorOffset()) + ": " +
-                 rapidjson::GetParseError_En(document.GetParseError())};
-  }
-  if (stoppedAt != size) {
-    return Error{std::string("JSON parse error at offset ") + std::to_string(stoppedAt) + ": " +
-                 rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)};
-  }
-  return {};
-}
-
 #if defined(RAPIDJSON_SSE2)
 // RapidJSON's SSE2 string scan takes only bytes up to 0x19 for control characters, so raw bytes
 // 0x1A-0x1F inside a string would pass. No JSON text holds them raw anywhere.
@@ -252,6 +238,78 @@ bool HasRawControlThatSimdMisses(std::string_view text) {
 bool HasRawControlThatSimdMisses(std::string_view) { return false; }
 #endif
 
+// Both streams read a NUL byte as the end of the text, so a parse that stopped short of the real
+// end hid a NUL followed by anything at all: ParseLimited checks where the reader stopped.
+// Forwards the reader's events to the document and refuses nesting past kMaxDepth, so every
+// reader of the tree may recurse (serialising, flattening) without running out of stack.
+class DepthLimit {
+ public:
+  explicit DepthLimit(rapidjson::Document& document) : document_(document) {}
+
+  bool Null() { return document_.Null(); }
+  bool Bool(bool b) { return document_.Bool(b); }
+  bool Int(int i) { return document_.Int(i); }
+  bool Uint(unsigned u) { return document_.Uint(u); }
+  bool Int64(int64_t i) { return document_.Int64(i); }
+  bool Uint64(uint64_t u) { return document_.Uint64(u); }
+  bool Double(double d) { return document_.Double(d); }
+  bool RawNumber(const char* str, rapidjson::SizeType length, bool copy) {
+    return document_.RawNumber(str, length, copy);
+  }
+  bool String(const char* str, rapidjson::SizeType length, bool copy) { return document_.String(str, length, copy); }
+  bool Key(const char* str, rapidjson::SizeType length, bool copy) { return document_.Key(str, length, copy); }
+  bool StartObject() { return Enter() && document_.StartObject(); }
+  bool EndObject(rapidjson::SizeType members) {
+    --depth_;
+    return document_.EndObject(members);
+  }
+  bool StartArray() { return Enter() && document_.StartArray(); }
+  bool EndArray(rapidjson::SizeType elements) {
+    --depth_;
+    return document_.EndArray(elements);
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  bool Enter() {
+    tooDeep_ = ++depth_ > JsonDocument::kMaxDepth;
+    return !tooDeep_;
+  }
+
+  rapidjson::Document& document_;
+  size_t depth_ = 0;
+  bool tooDeep_ = false;
+};
+
+// Reads one document from `stream` into `document` through the depth limit.
+template <unsigned flags, class Stream>
+Status ParseLimited(rapidjson::Document& document, Stream& stream, size_t size) {
+  rapidjson::ParseResult result;
+  bool tooDeep = false;
+  auto generate = [&](rapidjson::Document& target) {
+    DepthLimit limit(target);
+    rapidjson::Reader reader;
+    result = reader.Parse<flags>(stream, limit);
+    tooDeep = limit.tooDeep();
+    return !result.IsError();
+  };
+  document.Populate(generate);
+  if (tooDeep) {
+    return Error{"JSON parse error at offset " + std::to_string(result.Offset()) + ": nested deeper than " +
+                 std::to_string(JsonDocument::kMaxDepth) + " levels"};
+  }
+  if (result.IsError()) {
+    return Error{std::string("JSON parse error at offset ") + std::to_string(result.Offset()) + ": " +
+                 rapidjson::GetParseError_En(result.Code())};
+  }
+  if (stream.Tell() != size) {
+    return Error{std::string("JSON parse error at offset ") + std::to_string(stream.Tell()) + ": " +
+                 rapidjson::GetParseError_En(rapidjson::kParseErrorDocumentRootNotSingular)};
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes) {
@@ -259,8 +317,7 @@ Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes)
   auto impl = std::make_unique<Impl>();
   rapidjson::MemoryStream memory(text.data(), text.size());
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
-  impl->document.ParseStream<kParseFlags, rapidjson::UTF8<>>(stream);
-  if (Status s = CheckParsed(impl->document, memory.Tell(), text.size()); !s) return s.error();
+  if (Status s = ParseLimited<kParseFlags>(impl->document, stream, text.size()); !s) return s.error();
   return JsonDocument(std::move(impl));
 }
 
@@ -276,8 +333,8 @@ Result<JsonDocument> JsonDocument::ParseOwned(std::string text, size_t maxBytes)
   // Skips a byte order mark exactly as the reading stream of Parse does.
   for (unsigned bom : {0xEFu, 0xBBu, 0xBFu})
     if (static_cast<unsigned char>(stream.Peek()) == bom) stream.Take();
-  impl->document.ParseStream<kParseFlags | rapidjson::kParseInsituFlag>(stream);
-  if (Status s = CheckParsed(impl->document, stream.Tell(), size); !s) return s.error();
+  if (Status s = ParseLimited<kParseFlags | rapidjson::kParseInsituFlag>(impl->document, stream, size); !s)
+    return s.error();
   return JsonDocument(std::move(impl));
 }
 

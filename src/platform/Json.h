@@ -90,7 +90,7 @@ class JsonValue {
 
 class JsonDocument {
  public:
-  // Refuses text over maxBytes or nested deeper than the parser's stack allows.
+  // Refuses text over maxBytes or nested deeper than kMaxDepth.
   static Result<JsonDocument> Parse(std::string_view text, size_t maxBytes = kDefaultMaxBytes);
   // The same checks, but parses inside `text` and keeps it: no string is copied. The text is
   // rewritten while parsing, so a caller that may need the original bytes must get them again.
@@ -104,6 +104,8 @@ class JsonDocument {
   JsonValue Root() const;
 
   static constexpr size_t kDefaultMaxBytes = 256u << 20;
+  // Arrays and objects inside one another; no document of ours comes near it.
+  static constexpr size_t kMaxDepth = 256;
   // The in-place parser scans whole aligned 16-byte blocks, up to 15 bytes past the terminator.
   static constexpr size_t kParsePadding = 16;
 

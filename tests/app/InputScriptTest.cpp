@@ -74,6 +74,15 @@ TEST(InputScriptParse, BadScriptsSayWhatAndWhere) {
   }
 }
 
+TEST(InputScriptParse, RefusesNestingTooDeepToReport) {
+  // Reporting the bad value used to serialise all 150,000 levels and overflow the stack.
+  const std::string json = R"([{"at":1,"click":)" + std::string(150000, '[') + "1" + std::string(150000, ']') + "}]";
+  ASSERT_LT(json.size(), InputScript::kMaxBytes);
+  auto script = InputScript::Parse(json);
+  ASSERT_FALSE(script);
+  EXPECT_THAT(script.message(), HasSubstr("nested deeper than 256 levels"));
+}
+
 TEST(InputScriptParse, RefusesOversizedInput) {
   std::string big = "[" + std::string(InputScript::kMaxBytes, ' ') + "]";
   auto script = InputScript::Parse(big);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace doodle::platform {
 namespace {
 
@@ -57,6 +60,29 @@ TEST(JsonTest, RefusesBrokenTrailingAndOversizedText) {
   EXPECT_EQ(JsonDocument::ParseOwned("[1]\0 "s).message(),
             "JSON parse error at offset 3: The document root must not be followed by other values.");
   EXPECT_EQ(JsonDocument::ParseOwned("{\"a\":").message(), JsonDocument::Parse("{\"a\":").message());
+}
+
+TEST(JsonTest, NestingPastTheLimitIsRefusedAtEitherParse) {
+  auto nested = [](size_t depth, char open, char close) {
+    std::string text;
+    for (size_t i = 0; i < depth; ++i) text += open == '{' ? "{\"k\":" : "[";
+    text += "1";
+    return text + std::string(depth, close);
+  };
+  const size_t limit = JsonDocument::kMaxDepth;
+  for (auto [open, close] : {std::pair{'[', ']'}, std::pair{'{', '}'}}) {
+    const std::string deepest = nested(limit, open, close);
+    ASSERT_TRUE(JsonDocument::Parse(deepest).ok()) << open;
+    EXPECT_EQ(JsonDocument::ParseOwned(deepest)->Root().Serialize(), deepest);
+    // 60,000 levels fit in a settings file; serialising or flattening them would overflow.
+    for (size_t depth : {limit + 1, size_t{60000}}) {
+      const std::string text = nested(depth, open, close);
+      auto copied = JsonDocument::Parse(text);
+      ASSERT_FALSE(copied.ok()) << depth;
+      EXPECT_NE(copied.message().find("nested deeper than 256 levels"), std::string::npos) << copied.message();
+      EXPECT_EQ(JsonDocument::ParseOwned(text).message(), copied.message());
+    }
+  }
 }
 
 TEST(JsonTest, ParsingInPlaceReadsWhatTheCopyingParseReads) {
