@@ -21,6 +21,7 @@ Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_p
   else if (*seeded > 0)
     engine::Log::Message("online store: seeded " + std::to_string(*seeded) + " characters");
   auto repository = RemoteRepository::Create({*database, std::move(mainThread), (*local)->store, nullptr, nullptr});
+  repository->KeepDamagedOutboxUnder(dataFolder, clock);
   RemoteRepository::Install(repository);
   repository->RetryOutbox();
   return {};

@@ -14,6 +14,10 @@ thread_local bool tIsWorkerThread = false;
 void RealtimeDatabase::MarkWorkerThread() { tIsWorkerThread = true; }
 bool RealtimeDatabase::OnWorkerThread() { return tIsWorkerThread; }
 
+void RealtimeDatabase::Defer(std::function<void()> action) {
+  deferred_.Post([action = std::move(action)] { Complete("deferred", action); });
+}
+
 void RealtimeDatabase::Complete(const char* what, const std::function<void()>& call) {
   try {
     call();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Result.h"
+#include "store/DeferredWorker.h"
 
 namespace doodle::store {
 
@@ -105,6 +106,10 @@ class RealtimeDatabase {
 
   virtual std::string_view BackendName() const = 0;
 
+  // Runs the action once on a thread of this database, off the caller's stack; the database's end
+  // waits for it. For failures known before anything is sent. Backends queue it with their work.
+  virtual void Defer(std::function<void()> action);
+
   // Raw JSON of the node, nullopt when there is none.
   virtual void Get(const DatabasePath& path, ValueCallback done) = 0;
   // Replaces the node; the JSON text "null" removes it.
@@ -125,6 +130,7 @@ class RealtimeDatabase {
                          std::vector<ConditionalWrite> writes, CountCallback done) = 0;
 
  protected:
+  DeferredWorker deferred_;
   // Runs a caller's completion; one that throws is logged and kept from the worker thread.
   static void Complete(const char* what, const std::function<void()>& call);
 };

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -24,9 +23,6 @@ constexpr int32_t kDefaultRate = 1500;
 
 std::mutex g_installedMutex;
 std::shared_ptr<RemoteRepository> g_installed;
-
-// Failures found before anything is sent still complete off the caller's stack.
-void Defer(std::function<void()> action) { std::thread(std::move(action)).detach(); }
 
 Result<DatabasePath> PathOf(std::string_view collection, std::string_view id) {
   if (!platform::IsGuid(id)) return Error{"character id \"" + std::string(id.substr(0, 64)) + "\" is not a GUID"};
@@ -112,7 +108,7 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
   auto path = DatabasePath::Parse(entry.path);
   if (!path) {
     Log::Error("online store: not writing " + entry.path + ": " + path.message());
-    if (reported) Defer([reported, e = path.error()] { reported(e); });
+    if (reported) services_.database->Defer([reported, e = path.error()] { reported(e); });
     return;
   }
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
@@ -121,11 +117,14 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
       if (!s) Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + ")");
       return reported(s);
     }
-    if (s) return;
-    Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
+    if (!s) {
+      Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
+      return;
+    }
+    // Only now may it leave the outbox; if the game is gone first, it is simply sent again.
     if (auto self = weak.lock())
       self->PostToMain([weak, entry] {
-        if (auto me = weak.lock()) me->outbox_.Add(entry);
+        if (auto me = weak.lock()) me->outbox_.Acknowledge(entry);
       });
   };
   if (entry.json)
@@ -134,30 +133,33 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
     services_.database->Remove(*path, done);
 }
 
+void RemoteRepository::SendKept(RemoteOutbox::Entry entry) {
+  outbox_.Add(entry);
+  SendWrite(std::move(entry));
+}
+
 void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor) {
   auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
   if (!path) return Log::Error("online store: not uploading: " + path.message());
-  outbox_.Forget(path->ToString());
-  SendWrite({path->ToString(), charactor.ToJson()});
+  SendKept({path->ToString(), charactor.ToJson()});
 }
 
 void RemoteRepository::MergeRateToRemote(const Rate& rate) {
   auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
   if (!path) return Log::Error("online store: not writing the rate: " + path.message());
-  outbox_.Forget(path->ToString());
-  SendWrite({path->ToString(), RateJson(rate)});
+  SendKept({path->ToString(), RateJson(rate)});
 }
 
 void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor, DoneCallback done) {
   auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
-  if (!path) return Defer([done, e = path.error()] { done(e); });
+  if (!path) return services_.database->Defer([done, e = path.error()] { done(e); });
   outbox_.Forget(path->ToString());
   SendWrite({path->ToString(), charactor.ToJson()}, std::move(done));
 }
 
 void RemoteRepository::MergeRateToRemote(const Rate& rate, DoneCallback done) {
   auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
-  if (!path) return Defer([done, e = path.error()] { done(e); });
+  if (!path) return services_.database->Defer([done, e = path.error()] { done(e); });
   outbox_.Forget(path->ToString());
   SendWrite({path->ToString(), RateJson(rate)}, std::move(done));
 }
@@ -166,13 +168,17 @@ void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor)
   for (auto collection : {RemoteTreeLayout::kCharactors, RemoteTreeLayout::kRates}) {
     auto path = PathOf(collection, charactor.id);
     if (!path) return Log::Error("online store: not removing: " + path.message());
-    outbox_.Forget(path->ToString());
-    SendWrite({path->ToString(), std::nullopt});
+    SendKept({path->ToString(), std::nullopt});
   }
 }
 
 void RemoteRepository::RetryOutbox() {
-  for (auto& entry : outbox_.Take()) SendWrite(std::move(entry));
+  for (auto& entry : outbox_.Entries()) SendWrite(std::move(entry));
+}
+
+void RemoteRepository::KeepDamagedOutboxUnder(std::filesystem::path dataFolder,
+                                              std::shared_ptr<const engine::Clock> clock) {
+  outbox_.KeepDamagedUnder(std::move(dataFolder), std::move(clock));
 }
 
 // ---- rank reads ----
@@ -196,7 +202,7 @@ void RemoteRepository::CallbackRankFromRemote(int32_t rate, RankCallback callbac
 
 void RemoteRepository::CallbackRateRankFromRemote(const std::string& id, RateRankCallback callback) {
   auto path = PathOf(RemoteTreeLayout::kRates, id);
-  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  if (!path) return services_.database->Defer([callback, e = path.error()] { callback(e); });
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
   services_.database->Get(*path, [weak, id, callback](Result<std::optional<std::string>> stored) {
     if (!stored) {
@@ -229,7 +235,7 @@ void RemoteRepository::CallbackRandomCharactorsFromRemote(int getCount, Characto
   fetch->callback = std::move(callback);
   fetch->attemptsLeft = kRandomAttemptsPerCharactor * static_cast<int>(fetch->getCount) + 5;
   if (fetch->getCount == 0) {
-    return Defer([fetch] { fetch->callback(std::vector<core::CharactorPtr>{}); });
+    return services_.database->Defer([fetch] { fetch->callback(std::vector<core::CharactorPtr>{}); });
   }
   std::lock_guard lock(fetch->lock);
   TopUp(fetch);
@@ -420,9 +426,9 @@ void RemoteRepository::TryNearCandidate(const std::shared_ptr<NearSearch>& searc
 
 void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr& charactor,
                                                         LikeCountCallback callback) {
-  if (!charactor) return Defer([callback] { callback(int64_t{0}); });
+  if (!charactor) return services_.database->Defer([callback] { callback(int64_t{0}); });
   auto path = CounterPathOf(KEY_USER_RATING, charactor->id, KEY_LIKE_COUNT);
-  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  if (!path) return services_.database->Defer([callback, e = path.error()] { callback(e); });
   services_.database->Get(*path, [callback](Result<std::optional<std::string>> stored) {
     if (!stored) {
       Log::Warning("task IsFaulted: " + stored.message());
@@ -438,7 +444,7 @@ void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr
 void RemoteRepository::IncrementUserRatingLikeToRemote(const core::Charactor& charactor, DoneCallback callback) {
   auto path = CounterPathOf(KEY_USER_RATING, charactor.id, KEY_LIKE_COUNT);
   if (!path)
-    return Defer([callback, e = path.error()] {
+    return services_.database->Defer([callback, e = path.error()] {
       if (callback) callback(e);
     });
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
@@ -461,7 +467,7 @@ void RemoteRepository::IncrementUserRatingLikeToRemote(const core::Charactor& ch
 void RemoteRepository::ReportCharactorToRemote(const core::Charactor& charactor, DoneCallback callback) {
   auto path = CounterPathOf(KEY_REPORT, charactor.id, KEY_REPORT_COUNT);
   if (!path)
-    return Defer([callback, e = path.error()] {
+    return services_.database->Defer([callback, e = path.error()] {
       if (callback) callback(e);
     });
   // The fourth report withdraws the character: moved aside in the same atomic step as the count.

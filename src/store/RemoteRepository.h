@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "core/Charactor.h"
+#include "engine/Clock.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Result.h"
 #include "platform/PreferenceStore.h"
@@ -84,6 +86,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
 
   // Sends the writes waiting in the outbox again (main thread; at start-up and now and then).
   void RetryOutbox();
+  // Where a damaged stored outbox is copied before it is replaced.
+  void KeepDamagedOutboxUnder(std::filesystem::path dataFolder, std::shared_ptr<const engine::Clock> clock);
   RealtimeDatabase& Database() { return *services_.database; }
 
  private:
@@ -99,6 +103,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
   void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
+  // Fire-and-forget: stored in the outbox first, so no moment loses it.
+  void SendKept(RemoteOutbox::Entry entry);
   void PostToMain(std::function<void()> action);
 
   Services services_;

@@ -1,6 +1,7 @@
 # The online character store: the tree interface, its backends and the remote half of the repository.
 doodle_add_library(doodle_store_realtime
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RealtimeDatabase.cpp ${CMAKE_CURRENT_LIST_DIR}/RemoteTreeLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeferredWorker.cpp
   DEPS doodle_platform)
 
 doodle_add_library(doodle_store_sqlite
