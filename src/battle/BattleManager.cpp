@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "battle/BattleCameras.h"
-#include "battle/BattleTexts.h"
 #include "battle/Charas.h"
 #include "battle/StoreBattleServices.h"
+#include "battle/rules/BattleTexts.h"
 #include "core/Const.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "battle/BattlePresentation.h"
-#include "battle/BattleRules.h"
-#include "battle/BattleServices.h"
-#include "battle/DuelAftermath.h"
+#include "battle/rules/BattleRules.h"
+#include "battle/rules/BattleServices.h"
+#include "battle/rules/DuelAftermath.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "core/Language.h"

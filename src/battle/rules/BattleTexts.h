@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "battle/CharasAnimation.h"
+#include "battle/rules/CharasAnimation.h"
 #include "core/Language.h"
 
 namespace doodle::battle {

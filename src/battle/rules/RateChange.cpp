@@ -1,4 +1,4 @@
-#include "battle/RateChange.h"
+#include "battle/rules/RateChange.h"
 
 #include <algorithm>
 

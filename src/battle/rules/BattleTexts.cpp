@@ -1,4 +1,4 @@
-#include "battle/BattleTexts.h"
+#include "battle/rules/BattleTexts.h"
 
 #include <cstdint>
 #include <cstdlib>

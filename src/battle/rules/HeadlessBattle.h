@@ -1,8 +1,8 @@
 #pragma once
 
-#include "battle/BattleRules.h"
-#include "battle/HeadlessPresenter.h"
-#include "battle/HeadlessServices.h"
+#include "battle/rules/BattleRules.h"
+#include "battle/rules/HeadlessPresenter.h"
+#include "battle/rules/HeadlessServices.h"
 
 namespace doodle::battle {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/BattleServices.h"
+#include "battle/rules/BattleServices.h"
 
 namespace doodle::battle {
 

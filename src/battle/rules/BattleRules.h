@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "battle/BattlePresenter.h"
-#include "battle/BattleServices.h"
-#include "battle/BattleTexts.h"
-#include "battle/CharasAnimation.h"
-#include "battle/RateChange.h"
+#include "battle/rules/BattlePresenter.h"
+#include "battle/rules/BattleServices.h"
+#include "battle/rules/BattleTexts.h"
+#include "battle/rules/CharasAnimation.h"
+#include "battle/rules/RateChange.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "core/Language.h"

@@ -1,4 +1,4 @@
-#include "battle/CharasAnimation.h"
+#include "battle/rules/CharasAnimation.h"
 
 namespace doodle::battle {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/BattlePresenter.h"
+#include "battle/rules/BattlePresenter.h"
 
 namespace doodle::battle {
 

@@ -1,4 +1,4 @@
-#include "battle/DuelAftermath.h"
+#include "battle/rules/DuelAftermath.h"
 
 #include "engine/Clock.h"
 

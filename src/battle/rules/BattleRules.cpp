@@ -1,4 +1,4 @@
-#include "battle/BattleRules.h"
+#include "battle/rules/BattleRules.h"
 
 #include <algorithm>
 #include <cassert>

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "battle/BattleRules.h"
-#include "battle/BattleServices.h"
+#include "battle/rules/BattleRules.h"
+#include "battle/rules/BattleServices.h"
 #include "engine/MainThreadQueue.h"
 #include "shell/InterstitialAd.h"
 #include "shell/RewardedAd.h"

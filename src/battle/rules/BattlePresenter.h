@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/CharasAnimation.h"
-#include "battle/Continuation.h"
+#include "battle/rules/CharasAnimation.h"
+#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 
