@@ -42,6 +42,15 @@ void FailInWindow(const AppOptions& options, SDL_Window* window, const std::stri
     engine::Log::Warning(std::string("the dialog could not be shown: ") + SDL_GetError());
 }
 
+// Something the player must know before playing on, e.g. that damaged saved games were kept aside.
+void Notify(const AppOptions& options, SDL_Window* window, const std::string& message) {
+  std::fprintf(stderr, "doodle-brawl: %s\n", message.c_str());
+  const bool automated =
+      options.scriptFile || options.quitAfter || !options.screenshots.empty() || options.benchFrames > 0;
+  if (!automated && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Doodle Brawl", message.c_str(), window) != 0)
+    engine::Log::Warning(std::string("the dialog could not be shown: ") + SDL_GetError());
+}
+
 // Everything the loop needs, so Run reads as the frame loop and nothing else.
 struct Session {
   const AppOptions& options;
@@ -231,10 +240,12 @@ int RunGame(const AppOptions& options) {
   // The stores outlive every scene: they are stopped after the loop ends.
   const std::filesystem::path dataFolder = platform::DefaultDataFolder();
   const std::shared_ptr<const engine::Clock> storeClock(services.clock, [](const engine::Clock*) {});
-  if (Status local = store::LocalStore::Start(dataFolder, storeClock); !local) {
+  auto local = store::LocalStore::StartKeepingDamagedAside(dataFolder, storeClock);
+  if (!local) {
     FailInWindow(options, session.window->window(), local.message());
     return 1;
   }
+  if (*local) Notify(options, session.window->window(), **local);
   struct StoresStop {
     ~StoresStop() {
       store::OnlineStore::Stop();
