@@ -36,3 +36,7 @@ if(TARGET RapidJSON)
 else()
   target_include_directories(doodle_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 endif()
+
+# The game server (Boost.Beast/Asio, header-only) and the game's HTTP client (libcurl).
+find_package(Boost 1.74 REQUIRED)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

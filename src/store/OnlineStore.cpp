@@ -14,7 +14,7 @@ Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_p
   auto local = Repository::Installed();
   if (!local) return local.error();
   const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
-  auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend));
+  auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend), (*local)->store.get());
   if (!database) return Error{"online store: " + database.message()};
   if (auto seeded = SeedEmbeddedIfEmpty(**database, *clock); !seeded)
     engine::Log::Warning("online store: seeding failed: " + seeded.message());
