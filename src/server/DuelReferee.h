@@ -17,10 +17,10 @@ namespace doodle::server {
 class DuelReferee {
  public:
   struct Post {
-    std::string player;    // the poster's own character, the first fighter
+    std::string player;  // the poster's own character, the first fighter
     std::string opponent;
     int32_t seed = 0;
-    int winner = 0;        // 0: the player, 1: the opponent, as the device saw it
+    int winner = 0;  // 0: the player, 1: the opponent, as the device saw it
   };
   struct Replay {
     int winner = 0;
@@ -35,10 +35,9 @@ class DuelReferee {
   static Result<Post> ParsePost(const platform::JsonValue& root);
   static std::string PostJson(const Post& post);
   // The fight itself, on copies of the two records as stored.
-  static Replay Run(const core::Charactor& player, const core::Charactor& opponent, int32_t seed,
-                    int32_t playerRate, int32_t opponentRate);
-  static void Settle(store::RealtimeDatabase& database, Post post, int64_t nowTicks,
-                     std::function<void(Outcome)> done);
+  static Replay Run(const core::Charactor& player, const core::Charactor& opponent, int32_t seed, int32_t playerRate,
+                    int32_t opponentRate);
+  static void Settle(store::RealtimeDatabase& database, Post post, int64_t nowTicks, std::function<void(Outcome)> done);
 };
 
 }  // namespace doodle::server

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Const.h"
 #include "engine/Log.h"
 #include "platform/Guid.h"
 #include "platform/Json.h"
-#include "core/Const.h"
 #include "server/DuelReferee.h"
 #include "server/JsonBody.h"
 #include "store/Rate.h"
@@ -111,7 +111,9 @@ store::RealtimeDatabase& GameApi::Database() {
   return *services_.databases[nextDatabase_.fetch_add(1) % services_.databases.size()];
 }
 
-std::string GameApi::Key(std::string_view name) const { return services_.redis->KeyPrefix() + "server:" + std::string(name); }
+std::string GameApi::Key(std::string_view name) const {
+  return services_.redis->KeyPrefix() + "server:" + std::string(name);
+}
 
 void GameApi::Handle(ApiRequest request, Reply reply) {
   auto call = std::make_shared<Call>();
@@ -130,13 +132,13 @@ void GameApi::Handle(ApiRequest request, Reply reply) {
 
 void GameApi::LimitAddress(const CallPtr& call, std::function<void()> then) {
   if (limits_.addressRate <= 0 || call->target.segments == std::vector<std::string>{"health"}) return then();
-  services_.redis->Run({Bucket(Key("bucket:address:" + call->request.address), limits_.addressRate,
-                               limits_.addressBurst)},
-                       [call, then = std::move(then)](RedisPool::Replies replies) {
-                         if (!replies) return call->Fail(503, "the server's store is unavailable");
-                         if ((*replies)[0].integer != 1) return call->Fail(429, "too many requests from this address");
-                         then();
-                       });
+  services_.redis->Run(
+      {Bucket(Key("bucket:address:" + call->request.address), limits_.addressRate, limits_.addressBurst)},
+      [call, then = std::move(then)](RedisPool::Replies replies) {
+        if (!replies) return call->Fail(503, "the server's store is unavailable");
+        if ((*replies)[0].integer != 1) return call->Fail(429, "too many requests from this address");
+        then();
+      });
 }
 
 void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
@@ -162,11 +164,14 @@ void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
     // The nonce is spent only by a genuine request, so forgeries cannot use up another's nonces.
     std::vector<std::vector<std::string>> commands{
         {"SET", Key("nonce:" + device + ":" + nonce), "1", "NX", "EX", std::to_string(kNonceSeconds)}};
-    if (limits_.deviceRate > 0) commands.push_back(Bucket(Key("bucket:device:" + device), limits_.deviceRate, limits_.deviceBurst));
+    if (limits_.deviceRate > 0)
+      commands.push_back(Bucket(Key("bucket:device:" + device), limits_.deviceRate, limits_.deviceBurst));
     services_.redis->Run(std::move(commands), [call, then](RedisPool::Replies replies) {
       if (!replies) return call->Fail(503, "the server's store is unavailable");
-      if ((*replies)[0].type == RedisReply::Type::Nil) return call->Fail(401, "the nonce was used before: a replayed request");
-      if (replies->size() > 1 && (*replies)[1].integer != 1) return call->Fail(429, "too many requests from this device");
+      if ((*replies)[0].type == RedisReply::Type::Nil)
+        return call->Fail(401, "the nonce was used before: a replayed request");
+      if (replies->size() > 1 && (*replies)[1].integer != 1)
+        return call->Fail(429, "too many requests from this device");
       then();
     });
   };
@@ -178,18 +183,20 @@ void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
       return verify(key);
     }
   }
-  services_.redis->Run({{"GET", Key("device:" + *device)}}, [this, call, verify, device = *device](RedisPool::Replies replies) {
-    if (!replies) return call->Fail(503, "the server's store is unavailable");
-    if ((*replies)[0].type != RedisReply::Type::String) return call->Fail(401, "unknown device: register it first");
-    auto key = RequestSigning::ParsePublicKey((*replies)[0].text);
-    if (!key) return call->Fail(500, "the stored key of this device is damaged");
-    {
-      std::lock_guard lock(keysMutex_);
-      if (keys_.size() >= kMaxKeyCache) keys_.clear();
-      keys_.emplace(device, *key);
-    }
-    verify(*key);
-  });
+  services_.redis->Run({{"GET", Key("device:" + *device)}},
+                       [this, call, verify, device = *device](RedisPool::Replies replies) {
+                         if (!replies) return call->Fail(503, "the server's store is unavailable");
+                         if ((*replies)[0].type != RedisReply::Type::String)
+                           return call->Fail(401, "unknown device: register it first");
+                         auto key = RequestSigning::ParsePublicKey((*replies)[0].text);
+                         if (!key) return call->Fail(500, "the stored key of this device is damaged");
+                         {
+                           std::lock_guard lock(keysMutex_);
+                           if (keys_.size() >= kMaxKeyCache) keys_.clear();
+                           keys_.emplace(device, *key);
+                         }
+                         verify(*key);
+                       });
 }
 
 // The first device to claim a thing owns it; others are refused.
@@ -388,7 +395,8 @@ void GameApi::RemoveCharactor(const CallPtr& call, const std::string& id) {
       if (!s) return call->Fail(503, "the store failed: " + s.message());
       db.Remove(*DatabasePath::Of({RemoteTreeLayout::kRates, id}), [this, call, owner](Status r) {
         if (!r) return call->Fail(503, "the store failed: " + r.message());
-        services_.redis->Run({{"DEL", owner}}, [call](RedisPool::Replies) { call->Answer(200, R"({"removed":true})"); });
+        services_.redis->Run({{"DEL", owner}},
+                             [call](RedisPool::Replies) { call->Answer(200, R"({"removed":true})"); });
       });
     });
   });
@@ -437,35 +445,35 @@ void GameApi::Like(const CallPtr& call, const std::string& id) {
 void GameApi::Report(const CallPtr& call, const std::string& id) {
   const DatabasePath counter = *DatabasePath::Of({RemoteTreeLayout::kReport, id, RemoteTreeLayout::kReportCount});
   const std::string reporters = Key("reporters:" + id);
-  services_.redis->Run({{"SADD", reporters, call->deviceId}}, [this, call, id, counter,
-                                                               reporters](RedisPool::Replies replies) {
-    if (!replies) return call->Fail(503, "the server's store is unavailable");
-    auto& db = Database();
-    if ((*replies)[0].integer == 0) {
-      return db.Get(counter, [call](Result<std::optional<std::string>> stored) {
-        auto count = CounterOf(stored);
-        if (!count) return call->Fail(503, "the store failed: " + count.message());
-        AnswerCount(call, "reportCount", *count, false);
+  services_.redis->Run(
+      {{"SADD", reporters, call->deviceId}}, [this, call, id, counter, reporters](RedisPool::Replies replies) {
+        if (!replies) return call->Fail(503, "the server's store is unavailable");
+        auto& db = Database();
+        if ((*replies)[0].integer == 0) {
+          return db.Get(counter, [call](Result<std::optional<std::string>> stored) {
+            auto count = CounterOf(stored);
+            if (!count) return call->Fail(503, "the store failed: " + count.message());
+            AnswerCount(call, "reportCount", *count, false);
+          });
+        }
+        // The record moved aside is the one on the server, not whatever a reporter sends.
+        db.Get(*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}),
+               [this, call, id, counter, reporters, &db](Result<std::optional<std::string>> stored) {
+                 std::vector<store::ConditionalWrite> withdraw;
+                 if (stored && *stored) {
+                   withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kReportedCharactors, id}), **stored});
+                   withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}), std::nullopt});
+                 }
+                 db.Increment(counter, 1, store::RemoteRepository::kReportsToWithdraw, std::move(withdraw),
+                              [this, call, reporters](Result<int64_t> count) {
+                                if (count) return AnswerCount(call, "reportCount", *count, true);
+                                services_.redis->Run({{"SREM", reporters, call->deviceId}},
+                                                     [call, e = count.message()](RedisPool::Replies) {
+                                                       call->Fail(503, "the store failed: " + e);
+                                                     });
+                              });
+               });
       });
-    }
-    // The record moved aside is the one on the server, not whatever a reporter sends.
-    db.Get(*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}), [this, call, id, counter, reporters,
-                                                                    &db](Result<std::optional<std::string>> stored) {
-      std::vector<store::ConditionalWrite> withdraw;
-      if (stored && *stored) {
-        withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kReportedCharactors, id}), **stored});
-        withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}), std::nullopt});
-      }
-      db.Increment(counter, 1, store::RemoteRepository::kReportsToWithdraw, std::move(withdraw),
-                   [this, call, reporters](Result<int64_t> count) {
-                     if (count) return AnswerCount(call, "reportCount", *count, true);
-                     services_.redis->Run({{"SREM", reporters, call->deviceId}},
-                                          [call, e = count.message()](RedisPool::Replies) {
-                                            call->Fail(503, "the store failed: " + e);
-                                          });
-                   });
-    });
-  });
 }
 
 void GameApi::PutRate(const CallPtr& call, const std::string& id) {
@@ -498,30 +506,29 @@ void GameApi::PostDuel(const CallPtr& call) {
   auto posted = DuelReferee::ParsePost(doc->Root());
   if (!posted) return call->Fail(400, posted.message());
   const std::string owner = Key("owner:charactor:" + posted->player);
-  const std::string seen =
-      Key("duel:" + posted->player + ":" + posted->opponent + ":" + std::to_string(posted->seed));
+  const std::string seen = Key("duel:" + posted->player + ":" + posted->opponent + ":" + std::to_string(posted->seed));
   services_.redis->Run({{"GET", owner}}, [this, call, post = *posted, seen](RedisPool::Replies replies) {
     if (!replies) return call->Fail(503, "the server's store is unavailable");
-    if ((*replies)[0].text != call->deviceId) return call->Fail(403, "only the device that owns the player's character may post its duels");
-    services_.redis->Run({{"SET", seen, call->deviceId, "NX", "EX", std::to_string(kDuelSeconds)}},
-                         [this, call, post, seen](RedisPool::Replies claimed) {
-                           if (!claimed) return call->Fail(503, "the server's store is unavailable");
-                           if ((*claimed)[0].type == RedisReply::Type::Nil)
-                             return call->Answer(200, R"({"duplicate":true})");
-                           DuelReferee::Settle(Database(), post, services_.nowTicks(),
-                                               [this, call, seen](DuelReferee::Outcome outcome) {
-                                                 if (outcome.status == 200) return call->Answer(200, std::move(outcome.body));
-                                                 // Not settled: the same duel may be posted again.
-                                                 services_.redis->Run({{"DEL", seen}}, [call, outcome](RedisPool::Replies) {
-                                                   call->Fail(outcome.status, outcome.body);
-                                                 });
-                                               });
-                         });
+    if ((*replies)[0].text != call->deviceId)
+      return call->Fail(403, "only the device that owns the player's character may post its duels");
+    services_.redis->Run(
+        {{"SET", seen, call->deviceId, "NX", "EX", std::to_string(kDuelSeconds)}},
+        [this, call, post, seen](RedisPool::Replies claimed) {
+          if (!claimed) return call->Fail(503, "the server's store is unavailable");
+          if ((*claimed)[0].type == RedisReply::Type::Nil) return call->Answer(200, R"({"duplicate":true})");
+          DuelReferee::Settle(Database(), post, services_.nowTicks(), [this, call, seen](DuelReferee::Outcome outcome) {
+            if (outcome.status == 200) return call->Answer(200, std::move(outcome.body));
+            // Not settled: the same duel may be posted again.
+            services_.redis->Run({{"DEL", seen}},
+                                 [call, outcome](RedisPool::Replies) { call->Fail(outcome.status, outcome.body); });
+          });
+        });
   });
 }
 
 void GameApi::PutBoardEntry(const CallPtr& call, const std::string& board, const std::string& player) {
-  if (call->request.body.size() > RemoteTreeLayout::kMaxScoreRecordBytes) return call->Fail(413, "the entry is too large");
+  if (call->request.body.size() > RemoteTreeLayout::kMaxScoreRecordBytes)
+    return call->Fail(413, "the entry is too large");
   if (Status s = JsonBody::CheckUtf8(call->request.body); !s) return call->Fail(400, s.message());
   auto record = store::RemoteLeaderboard::ParseRecord(player, call->request.body);
   if (!record) return call->Fail(422, record.message());
@@ -529,10 +536,11 @@ void GameApi::PutBoardEntry(const CallPtr& call, const std::string& board, const
     auto database = services_.databases[nextDatabase_.fetch_add(1) % services_.databases.size()];
     store::RemoteLeaderboard::Report(database, board, record, [call, database, board, player](Result<int32_t> best) {
       if (!best) return call->Fail(422, best.message());
-      database->Get(*store::RemoteLeaderboard::PathOf(board, player), [call](Result<std::optional<std::string>> stored) {
-        if (!stored || !*stored) return call->Fail(503, "the board entry could not be read back");
-        call->Answer(200, std::move(**stored));
-      });
+      database->Get(*store::RemoteLeaderboard::PathOf(board, player),
+                    [call](Result<std::optional<std::string>> stored) {
+                      if (!stored || !*stored) return call->Fail(503, "the board entry could not be read back");
+                      call->Answer(200, std::move(**stored));
+                    });
     });
   });
 }

@@ -24,15 +24,17 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr unsigned kMaxHeaderBytes = 8 * 1024;
 
-std::string PathOnly(std::string_view target) { return std::string(target.substr(0, std::min(target.find('?'), size_t{200}))); }
+std::string PathOnly(std::string_view target) {
+  return std::string(target.substr(0, std::min(target.find('?'), size_t{200})));
+}
 
 void LogLine(std::string_view method, std::string_view target, int status, long long micros, std::string_view device) {
   char line[512];
   const std::string path = PathOnly(target);
   const std::string who = device.empty() ? "-" : std::string(device.substr(0, 8));
-  const int n = std::snprintf(line, sizeof line, "%.*s %s %d %lldus %s\n",
-                              static_cast<int>(std::min<size_t>(method.size(), 16)), method.data(), path.c_str(), status,
-                              micros, who.c_str());
+  const int n =
+      std::snprintf(line, sizeof line, "%.*s %s %d %lldus %s\n", static_cast<int>(std::min<size_t>(method.size(), 16)),
+                    method.data(), path.c_str(), status, micros, who.c_str());
   if (n > 0) std::fwrite(line, 1, static_cast<size_t>(std::min<int>(n, sizeof line - 1)), stderr);
 }
 
@@ -171,7 +173,8 @@ Status HttpServer::Start() {
                  ec.message()};
   impl_->Accept();
   impl_->running = true;
-  for (int i = 0; i < std::max(1, impl_->options.threads); ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+  for (int i = 0; i < std::max(1, impl_->options.threads); ++i)
+    impl_->threads.emplace_back([this] { impl_->io.run(); });
   return {};
 }
 

@@ -5,8 +5,7 @@ namespace doodle::server {
 namespace {
 
 bool IsSegmentChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' ||
-         c == '.';
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_' || c == '.';
 }
 
 int HexValue(char c) {
@@ -42,7 +41,8 @@ Result<std::string> Decode(std::string_view text) {
 }  // namespace
 
 Result<RequestTarget> RequestTarget::Parse(std::string_view target) {
-  if (target.size() > kMaxTargetBytes) return Error{"the request target is over " + std::to_string(kMaxTargetBytes) + " bytes"};
+  if (target.size() > kMaxTargetBytes)
+    return Error{"the request target is over " + std::to_string(kMaxTargetBytes) + " bytes"};
   if (target.empty() || target[0] != '/') return Error{"the request target does not start with /"};
   RequestTarget parsed;
   const size_t question = target.find('?');
@@ -73,7 +73,8 @@ Result<RequestTarget> RequestTarget::Parse(std::string_view target) {
     const size_t eq = pair.find('=');
     auto name = Decode(pair.substr(0, eq));
     auto value = Decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1));
-    if (!name || !value) return Error{"a query parameter is badly escaped: " + (name ? value.message() : name.message())};
+    if (!name || !value)
+      return Error{"a query parameter is badly escaped: " + (name ? value.message() : name.message())};
     if (name->size() > kMaxParameterBytes || value->size() > kMaxParameterBytes)
       return Error{"a query parameter is over " + std::to_string(kMaxParameterBytes) + " bytes"};
     if (parsed.parameters.size() == kMaxParameters) return Error{"too many query parameters"};

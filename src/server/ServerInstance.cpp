@@ -34,7 +34,8 @@ store::redis::RedisOptions RedisOptionsOf(const platform::Settings& s) {
 
 Status ParseListen(std::string_view text, std::string& host, uint16_t& port) {
   const size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos || colon == 0) return Error{"--listen wants HOST:PORT, not \"" + std::string(text) + "\""};
+  if (colon == std::string_view::npos || colon == 0)
+    return Error{"--listen wants HOST:PORT, not \"" + std::string(text) + "\""};
   unsigned value = 0;
   auto digits = text.substr(colon + 1);
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);

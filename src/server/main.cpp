@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   app.add_option("--listen", listen, "HOST:PORT to listen on, e.g. 127.0.0.1:8080")->required();
   app.add_option("--settings", settingsFile,
                  "the game's settings file (online.redis.*); DOODLE_REDIS_* variables override it");
-  app.add_option("--max-body", config.limits.maxBody, "largest request body in bytes")->check(CLI::Range(1024, 16 << 20));
+  app.add_option("--max-body", config.limits.maxBody, "largest request body in bytes")
+      ->check(CLI::Range(1024, 16 << 20));
   app.add_option("--rate-limit", rateLimit, "requests per second per device, RATE or RATE/BURST (0: off)");
   app.add_option("--address-rate-limit", addressRate, "requests per second per address (default 10 × the device rate)");
   app.add_option("--threads", config.threads, "HTTP threads")->check(CLI::Range(1, 64));
@@ -41,7 +42,8 @@ int main(int argc, char** argv) {
     double rate = 0, burst = 0;
     const int n = std::sscanf(rateLimit.c_str(), "%lf/%lf", &rate, &burst);
     if (n < 1 || rate < 0 || (n == 2 && burst < 1)) {
-      std::fprintf(stderr, "doodle-brawl-server: --rate-limit wants RATE or RATE/BURST, not \"%s\"\n", rateLimit.c_str());
+      std::fprintf(stderr, "doodle-brawl-server: --rate-limit wants RATE or RATE/BURST, not \"%s\"\n",
+                   rateLimit.c_str());
       return 2;
     }
     config.limits.deviceRate = rate;

@@ -69,9 +69,9 @@ TEST_F(ServerBackendConformance, RanksCountRatingsAtOrAboveTiesAhead) {
   ASSERT_TRUE(rated);
   EXPECT_EQ(rated->rate, 1200);
   EXPECT_EQ(rated->rank, 3);
-  auto unrated = Await<Result<store::RateRank>>(
-                     [&](auto done) { repo_->CallbackRateRankFromRemote(platform::NewGuid(), done); })
-                     .value;
+  auto unrated = Await<Result<store::RateRank>>([&](auto done) {
+                   repo_->CallbackRateRankFromRemote(platform::NewGuid(), done);
+                 }).value;
   ASSERT_TRUE(unrated);
   EXPECT_EQ(unrated->rate, 1500);
   EXPECT_EQ(unrated->rank, 2);
@@ -207,8 +207,9 @@ TEST_F(ServerBackendConformance, CallsTheServerCannotServeFailOffTheCallersStack
   auto seeded = Await<Status>([&](auto done) { device_->SetMany({}, done); });
   EXPECT_FALSE(seeded.value);
   EXPECT_NE(seeded.thread, caller);
-  auto tree = Await<Result<std::optional<std::string>>>(
-      [&](auto done) { device_->Get(*store::DatabasePath::Of({"report", platform::NewGuid(), "reportCount"}), done); });
+  auto tree = Await<Result<std::optional<std::string>>>([&](auto done) {
+    device_->Get(*store::DatabasePath::Of({"report", platform::NewGuid(), "reportCount"}), done);
+  });
   EXPECT_FALSE(tree.value) << "only what the game reads is served";
 }
 
@@ -218,7 +219,8 @@ TEST_F(ServerBackendConformance, ADeadServerFailsEveryCallOnce) {
   options.http.connectTimeoutMs = 200;
   options.http.retries = 1;
   options.http.firstBackoffMs = 10;
-  auto dead = std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
+  auto dead =
+      std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
   auto repo = h_->RepositoryOf(dead);
   auto rank = Await<Result<int32_t>>([&](auto done) { repo->CallbackRankFromRemote(1500, done); }).value;
   EXPECT_FALSE(rank);

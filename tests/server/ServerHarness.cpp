@@ -103,8 +103,8 @@ ServerHarness::ServerHarness() {
     return;
   }
   direct = std::shared_ptr<store::RealtimeDatabase>(db->release(), &store::RealtimeDatabase::Release);
-  raw_ = std::make_unique<store::server::CurlHttpClient>(store::server::CurlHttpClient::Options{2000, 10000, 0, 100,
-                                                                                                 1 << 24});
+  raw_ = std::make_unique<store::server::CurlHttpClient>(
+      store::server::CurlHttpClient::Options{2000, 10000, 0, 100, 1 << 24});
 }
 
 ServerHarness::~ServerHarness() {
@@ -119,21 +119,21 @@ std::shared_ptr<store::server::ServerRealtimeDatabase> ServerHarness::NewDevice(
   store::server::ServerRealtimeDatabase::Options options;
   options.urls = urls;
   auto* db = new store::server::ServerRealtimeDatabase(options, store::server::DeviceIdentity::Generate());
-  return std::shared_ptr<store::server::ServerRealtimeDatabase>(db, [](store::server::ServerRealtimeDatabase* d) {
-    store::RealtimeDatabase::Release(d);
-  });
+  return std::shared_ptr<store::server::ServerRealtimeDatabase>(
+      db, [](store::server::ServerRealtimeDatabase* d) { store::RealtimeDatabase::Release(d); });
 }
 
 std::shared_ptr<store::server::ServerRealtimeDatabase> ServerHarness::NewRegisteredDevice() {
   auto device = NewDevice();
-  const auto answer =
-      Raw("POST", "/v1/devices", R"({"publicKey":")" + device->Identity().PublicKeyBase64() + R"("})");
+  const auto answer = Raw("POST", "/v1/devices", R"({"publicKey":")" + device->Identity().PublicKeyBase64() + R"("})");
   if (answer.status != 200) throw std::runtime_error("registering failed: " + answer.body);
   return device;
 }
 
-std::shared_ptr<store::RemoteRepository> ServerHarness::RepositoryOf(std::shared_ptr<store::RealtimeDatabase> database) {
-  return store::RemoteRepository::Create({std::move(database), mainThread, std::make_shared<platform::MemoryPreferenceStore>(),
+std::shared_ptr<store::RemoteRepository> ServerHarness::RepositoryOf(
+    std::shared_ptr<store::RealtimeDatabase> database) {
+  return store::RemoteRepository::Create({std::move(database), mainThread,
+                                          std::make_shared<platform::MemoryPreferenceStore>(),
                                           [this](const std::string& id) { liked.push_back(id); },
                                           [this](const std::string& id) { reported.push_back(id); }});
 }
@@ -149,12 +149,13 @@ void ServerHarness::PutRate(const std::string& id, int32_t rate) {
 }
 
 std::optional<std::string> ServerHarness::Read(std::string_view path) {
-  return *Await<Result<std::optional<std::string>>>([&](auto done) { direct->Get(store::testing::P(path), done); }).value;
+  return *Await<Result<std::optional<std::string>>>([&](auto done) {
+            direct->Get(store::testing::P(path), done);
+          }).value;
 }
 
 store::server::HttpAnswer ServerHarness::Raw(const std::string& method, const std::string& target,
-                                             const std::string& body, std::vector<std::string> headers,
-                                             size_t server) {
+                                             const std::string& body, std::vector<std::string> headers, size_t server) {
   store::server::HttpCall call;
   call.method = method;
   call.url = urls[server % urls.size()] + target;

@@ -43,8 +43,7 @@ class ServerHarness {
                                    std::string nonce = "");
   static std::vector<std::string> SignedHeaders(const store::server::ServerRealtimeDatabase& device,
                                                 const std::string& method, const std::string& target,
-                                                const std::string& body, int64_t timestamp = 0,
-                                                std::string nonce = "");
+                                                const std::string& body, int64_t timestamp = 0, std::string nonce = "");
 
   std::string skipReason;
   std::vector<std::string> urls;

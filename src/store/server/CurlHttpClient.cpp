@@ -136,7 +136,8 @@ void CurlHttpClient::Finish(Transfer* raw, int curlCode) {
     answer = Error{"the answer of " + t->call.method + " " + t->call.url + " is over " +
                    std::to_string(options_.maxAnswerBytes) + " bytes"};
   else if (curlCode != CURLE_OK)
-    answer = Error{t->call.method + " " + t->call.url + " failed: " + curl_easy_strerror(static_cast<CURLcode>(curlCode))};
+    answer =
+        Error{t->call.method + " " + t->call.url + " failed: " + curl_easy_strerror(static_cast<CURLcode>(curlCode))};
   Done done = std::move(t->done);
   t.reset();
   done(std::move(answer));

@@ -109,9 +109,7 @@ ServerRealtimeDatabase::ServerRealtimeDatabase(Options options, DeviceIdentity i
     while (!url.empty() && url.back() == '/') url.pop_back();
 }
 
-std::string ServerRealtimeDatabase::NextUrl() {
-  return options_.urls[nextUrl_.fetch_add(1) % options_.urls.size()];
-}
+std::string ServerRealtimeDatabase::NextUrl() { return options_.urls[nextUrl_.fetch_add(1) % options_.urls.size()]; }
 
 void ServerRealtimeDatabase::Request(std::string method, std::string target, std::string body, bool sign,
                                      std::function<void(Result<HttpAnswer>)> done) {
@@ -292,8 +290,7 @@ void ServerRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, 
     member = "reportCount";
   }
   // The server counts one like or report per device and runs the report rule itself.
-  if (target.empty() || delta != 1)
-    return Fail([done, e = Unsupported("this increment of", path)] { done(e); });
+  if (target.empty() || delta != 1) return Fail([done, e = Unsupported("this increment of", path)] { done(e); });
   SendSigned("POST", target, "{}", [done, target, member](Result<HttpAnswer> answer) {
     if (!answer) return done(answer.error());
     if (answer->status != 200) return done(Refused(*answer, "POST " + target));
