@@ -14,8 +14,8 @@ namespace doodle::server {
 namespace {
 
 using store::server::RequestSigning;
-using testing::MakeCharactor;
 using ::testing::HasSubstr;
+using testing::MakeCharactor;
 
 class ServerSecurity : public ::testing::Test {
  protected:
@@ -153,8 +153,8 @@ TEST_F(ServerSecurity, HostileInputGetsAClearErrorAndNoCrash) {
       {"picture over 256 x 256", "PUT", target, bigPicture->ToJson(), true, 422, "256"},
       {"record of another id", "PUT", target, otherId->ToJson(), true, 422, ""},
       {"path id no GUID", "PUT", "/v1/characters/not-a-guid", record->ToJson(), true, 400, "GUID"},
-      {"upper-case GUID", "GET", "/v1/characters/" + std::string("ABCDEF00-0000-0000-0000-000000000000"), "", false, 400,
-       "GUID"},
+      {"upper-case GUID", "GET", "/v1/characters/" + std::string("ABCDEF00-0000-0000-0000-000000000000"), "", false,
+       400, "GUID"},
       {"escaped slash in the path", "GET", "/v1/characters/..%2F..%2Fetc", "", false, 400, "character"},
       {"query limit too large", "GET", "/v1/characters?first=100000", "", false, 400, "first"},
       {"unknown parameter", "GET", "/v1/rates?where=1", "", false, 400, "unknown"},
