@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "battle/HeadlessBattle.h"
+#include "battle/rules/HeadlessBattle.h"
 #include "core/Const.h"
 #include "platform/Guid.h"
 #include "store/Rate.h"
