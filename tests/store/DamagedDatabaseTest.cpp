@@ -1,12 +1,18 @@
 // A prefs.sqlite3 that is no longer a readable database: kept aside whole, never deleted.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include "platform/MemoryPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
+#include "store/DocumentStore.h"
 #include "store/LocalStore.h"
 #include "store/StoreFixture.h"
 
@@ -109,6 +115,37 @@ TEST_F(DamagedDatabaseTest, AHealthyOrLockedStoreIsNeverMoved) {
   ASSERT_FALSE(second.ok());
   EXPECT_FALSE(damaged) << "another game holding the folder is not damage";
   EXPECT_TRUE(CorruptCopies().empty());
+}
+
+// A disk that takes only part of a copy: the partial copy goes, the damaged text stays where it
+// was, and later reads do not try (and fail, and log) again.
+TEST_F(DamagedDatabaseTest, AKeepAsideThatCannotBeWrittenWholeLeavesNoPartialCopy) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    engine::Log::SetEnabled(false);
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{1000, 1000};  // files may grow to 1000 bytes: the copy of 20 KB fails part way
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(9);
+    platform::MemoryPreferenceStore prefs;
+    const std::string damaged = "{" + std::string(20000, 'z');
+    if (!prefs.Set("charactor", damaged)) _exit(8);
+    engine::TestClock clock;
+    DocumentStore documents(prefs, clock, folder_);
+    if (documents.Read("charactor").ok()) _exit(2);
+    std::error_code ec;
+    if (std::filesystem::exists(folder_ / "corrupt", ec) && !std::filesystem::is_empty(folder_ / "corrupt", ec))
+      _exit(3);
+    auto again = documents.Read("charactor");
+    if (again.ok() || again.message().find("earlier") == std::string::npos) _exit(4);
+    auto stored = prefs.Get("charactor");
+    if (!stored || !*stored || **stored != damaged) _exit(5);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: read succeeded, 3: a partial copy stayed, 4: tried again, 5: text changed";
 }
 
 }  // namespace
