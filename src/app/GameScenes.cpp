@@ -6,9 +6,9 @@
 
 namespace doodle::app {
 
-void RegisterGameScenes(engine::Engine& engine) {
+void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
   paint::PaintPlatform::Install(MakeSdlPaintPlatform());
-  game::RegisterAllScenes(engine);
+  game::RegisterAllScenes(engine, dataFolder);
 }
 
 }  // namespace doodle::app
