@@ -1,5 +1,7 @@
 #include "battle/rules/FighterCheck.h"
 
+#include "core/RecordValidator.h"
+
 #include <string>
 
 namespace doodle::battle {
@@ -10,6 +12,11 @@ Status FighterCheck::Check(core::Charactor& charactor) {
                  ", a fighter needs at least 1"};
   if (Status s = charactor.Init(); !s) return s;
   return {};
+}
+
+Status FighterCheck::CheckStrategy(core::Charactor& charactor) {
+  if (Status s = core::RecordValidator::Check(charactor); !s) return s;
+  return Check(charactor);
 }
 
 }  // namespace doodle::battle

@@ -12,6 +12,9 @@ class FighterCheck {
  public:
   // Initialises the record (decoding its picture) and says what is wrong with it, if anything.
   static Status Check(core::Charactor& charactor);
+  // Check, and the record could have been drawn (RecordValidator). The strategy battle needs it
+  // for every record: its formulas divide by totals and waits, and a unit without speed never acts.
+  static Status CheckStrategy(core::Charactor& charactor);
 };
 
 }  // namespace doodle::battle
