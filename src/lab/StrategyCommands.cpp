@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/FighterCheck.h"
+#include "battle/rules/FighterCheck.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "lab/Commands.h"

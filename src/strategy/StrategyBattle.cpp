@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "battle/FighterCheck.h"
+#include "battle/rules/FighterCheck.h"
 #include "strategy/StrategyDamage.h"
 
 namespace doodle::strategy {

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "battle/FighterCheck.h"
+#include "battle/rules/FighterCheck.h"
 #include "strategy/StrategyDamage.h"
 #include "strategy/StrategyFixtures.h"
 
