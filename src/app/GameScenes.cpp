@@ -1,5 +1,6 @@
 #include "app/GameScenes.h"
 
+#include "app/SdlClipboard.h"
 #include "app/SdlPaintPlatform.h"
 #include "game/AllScenes.h"
 #include "paint/scene/PaintPlatform.h"
@@ -8,6 +9,9 @@ namespace doodle::app {
 
 void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
   paint::PaintPlatform::Install(MakeSdlPaintPlatform());
+  share::SharePlatform platform;
+  platform.clipboard = std::make_shared<SdlClipboard>();
+  share::SharePlatform::Install(std::move(platform));
   game::RegisterAllScenes(engine, dataFolder);
 }
 
