@@ -128,6 +128,12 @@ class RealtimeDatabase {
   // `writesAtLeast`, `writes` are applied in the same atomic step. Calls back the new value.
   virtual void Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                          std::vector<ConditionalWrite> writes, CountCallback done) = 0;
+  // The same, applied at most once per request id (1–64 letters, digits, '-' or '_'): the store
+  // remembers the id with the value it gave, and a retry of a request whose answer was lost gets
+  // that value again without counting twice. By default a plain Increment, for a backend whose
+  // server counts one like or report per device anyway.
+  virtual void IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta,
+                             int64_t writesAtLeast, std::vector<ConditionalWrite> writes, CountCallback done);
 
  protected:
   DeferredWorker deferred_;

@@ -447,21 +447,15 @@ void RemoteRepository::IncrementUserRatingLikeToRemote(const core::Charactor& ch
     return services_.database->Defer([callback, e = path.error()] {
       if (callback) callback(e);
     });
-  std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  std::string id = charactor.id;
-  services_.database->Increment(*path, 1, std::numeric_limits<int64_t>::max(), {},
-                                [weak, id, callback](Result<int64_t> count) {
-                                  if (!count) {
-                                    Log::Warning("online store: the like of " + id + " failed: " + count.message());
-                                    if (callback) callback(count.error());
-                                    return;
-                                  }
-                                  if (auto self = weak.lock()) {
-                                    auto onLiked = self->services_.onLiked;
-                                    self->PostToMain([onLiked, id] { onLiked(id); });
-                                  }
-                                  if (callback) callback(Status{});
-                                });
+  CountOnce({"like",
+             charactor.id,
+             *path,
+             std::numeric_limits<int64_t>::max(),
+             {},
+             services_.onLiked,
+             std::move(callback),
+             RequestIdFor("like:" + charactor.id),
+             kCountAttempts});
 }
 
 void RemoteRepository::ReportCharactorToRemote(const core::Charactor& charactor, DoneCallback callback) {
@@ -474,21 +468,49 @@ void RemoteRepository::ReportCharactorToRemote(const core::Charactor& charactor,
   std::vector<ConditionalWrite> withdraw{
       {*DatabasePath::Of({KEY_REPORTED_CHARACTORS, charactor.id}), charactor.ToJson()},
       {*DatabasePath::Of({RemoteTreeLayout::kCharactors, charactor.id}), std::nullopt}};
+  CountOnce({"report", charactor.id, *path, kReportsToWithdraw, std::move(withdraw), services_.onReported,
+             std::move(callback), RequestIdFor("report:" + charactor.id), kCountAttempts});
+}
+
+// A like or report that ended without an answer keeps its request id, so the player's next press
+// of the same button is the same request, never a second count. Requests in flight get their own.
+std::string RemoteRepository::RequestIdFor(const std::string& what) {
+  std::lock_guard lock(requestsMutex_);
+  auto unanswered = pendingRequests_.find(what);
+  if (unanswered == pendingRequests_.end()) return platform::NewGuid();
+  std::string id = std::move(unanswered->second);
+  pendingRequests_.erase(unanswered);
+  return id;
+}
+
+void RemoteRepository::CountOnce(CountRequest request) {
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  std::string id = charactor.id;
-  services_.database->Increment(*path, 1, kReportsToWithdraw, std::move(withdraw),
-                                [weak, id, callback](Result<int64_t> count) {
-                                  if (!count) {
-                                    Log::Warning("online store: the report of " + id + " failed: " + count.message());
-                                    if (callback) callback(count.error());
-                                    return;
-                                  }
-                                  if (auto self = weak.lock()) {
-                                    auto onReported = self->services_.onReported;
-                                    self->PostToMain([onReported, id] { onReported(id); });
-                                  }
-                                  if (callback) callback(Status{});
-                                });
+  auto path = request.path;
+  auto requestId = request.requestId;
+  auto atLeast = request.atLeast;
+  auto writes = request.writes;
+  services_.database->IncrementOnce(
+      path, requestId, 1, atLeast, std::move(writes),
+      [weak, request = std::move(request)](Result<int64_t> count) mutable {
+        auto self = weak.lock();
+        if (!count) {
+          // The request may have counted with its answer lost: sending it again is safe.
+          if (self && --request.attemptsLeft > 0) {
+            Log::Warning("online store: the " + request.what + " of " + request.id + " got no answer (" +
+                         count.message() + "); sending it again");
+            return self->CountOnce(std::move(request));
+          }
+          Log::Warning("online store: the " + request.what + " of " + request.id + " failed: " + count.message());
+          if (self) {
+            std::lock_guard lock(self->requestsMutex_);
+            self->pendingRequests_[request.what + ":" + request.id] = request.requestId;
+          }
+          if (request.callback) request.callback(count.error());
+          return;
+        }
+        if (self) self->PostToMain([note = request.note, id = request.id] { note(id); });
+        if (request.callback) request.callback(Status{});
+      });
 }
 
 }  // namespace doodle::store

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -102,6 +104,20 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   struct NearSearch;
   void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
+  // A like or report: counted once per request id however often it is sent.
+  struct CountRequest {
+    std::string what, id;
+    DatabasePath path;
+    int64_t atLeast;
+    std::vector<ConditionalWrite> writes;
+    std::function<void(const std::string&)> note;
+    DoneCallback callback;
+    std::string requestId;
+    int attemptsLeft;
+  };
+  static constexpr int kCountAttempts = 3;
+  std::string RequestIdFor(const std::string& what);
+  void CountOnce(CountRequest request);
   void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
   // Fire-and-forget: stored in the outbox first, so no moment loses it.
   void SendKept(RemoteOutbox::Entry entry);
@@ -109,6 +125,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
 
   Services services_;
   RemoteOutbox outbox_;
+  std::mutex requestsMutex_;
+  std::map<std::string, std::string> pendingRequests_;
 };
 
 }  // namespace doodle::store

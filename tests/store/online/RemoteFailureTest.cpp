@@ -49,6 +49,22 @@ class FlakyDatabase final : public RealtimeDatabase {
                  CountCallback done) override {
     inner_.Increment(p, d, at, std::move(w), done);
   }
+  // Counts go through, but the next `lostAnswers` answers never arrive (as after a timeout).
+  std::atomic<int> lostAnswers{0}, downCounts{0};
+  void IncrementOnce(const DatabasePath& p, const std::string& r, int64_t d, int64_t at,
+                     std::vector<ConditionalWrite> w, CountCallback done) override {
+    if (downCounts > 0) {
+      --downCounts;
+      return inner_.Get(p, [done](auto) { done(Down()); });
+    }
+    inner_.IncrementOnce(p, r, d, at, std::move(w), [this, done](Result<int64_t> count) {
+      if (lostAnswers > 0) {
+        --lostAnswers;
+        return done(Error{"no answer from the store within 2 s"});
+      }
+      done(std::move(count));
+    });
+  }
 
  private:
   static Error Down() { return Error{"the store is down"}; }
@@ -172,6 +188,36 @@ TEST(RemoteRepositoryFailures, ADamagedOutboxIsKeptAsideLikeEveryDocument) {
   EXPECT_EQ(copies[0].filename().string().rfind("online_outbox-", 0), 0u) << copies[0];
   std::ifstream in(copies[0]);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[{\"path\":");
+}
+
+// A like or report whose answer was lost is sent again as the same request: it counts once, and
+// the profile notes it once the store has answered.
+TEST(RemoteRepositoryFailures, LikesAndReportsWithLostAnswersCountOnce) {
+  FlakyHarness h;
+  std::vector<std::string> liked, reported;
+  h.repository = RemoteRepository::Create({h.flaky, h.mainThread, h.outboxStore,
+                                           [&](const std::string& id) { liked.push_back(id); },
+                                           [&](const std::string& id) { reported.push_back(id); }});
+  auto c = MakeCharactor();
+  h.flaky->lostAnswers = 2;
+  auto done = Await<Status>([&](auto d) { h.repository->IncrementUserRatingLikeToRemote(*c, d); });
+  EXPECT_TRUE(done.value) << done.value.message();
+  EXPECT_EQ(Stored(*h.backend->database, "user-ratings/" + c->id + "/likeCount"), "1");
+  h.WaitForMainThreadWork();
+  EXPECT_EQ(liked, std::vector<std::string>{c->id});
+
+  // Every attempt fails: reported failed, and the player's next press is still the same request.
+  h.flaky->lostAnswers = 3;
+  EXPECT_FALSE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "1") << "it did count";
+  h.mainThread->Drain();
+  EXPECT_TRUE(reported.empty()) << "not noted before the store answered";
+  EXPECT_TRUE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "1") << "the press again counts nothing";
+  h.WaitForMainThreadWork();
+  EXPECT_EQ(reported, std::vector<std::string>{c->id});
+  EXPECT_TRUE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "2") << "a new report is a new request";
 }
 
 TEST(RemoteRepositoryFailures, AnUnreachableRedisFailsEveryPendingRequest) {
