@@ -211,8 +211,9 @@ Status SqlitePreferenceStore::Prepare() {
       {"DELETE FROM list_entries WHERE key = ?1 AND id = ?2", &entryRemove_},
       {"INSERT INTO list_entries(key, id, value) VALUES(?1, ?2, ?3)", &entryAdd_},
       {"SELECT count(*) FROM list_entries WHERE key = ?1", &entryCount_},
-      {"SELECT id, value FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1 ORDER BY seq"
-       " LIMIT 1 OFFSET ?2",
+      // The offset steps through the index alone; only the chosen row is read.
+      {"SELECT id, value FROM list_entries WHERE seq = (SELECT seq FROM list_entries INDEXED BY list_entries_in_order"
+       " WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
        &entryAt_},
       {"BEGIN IMMEDIATE", &begin_},
       {"COMMIT", &commit_},

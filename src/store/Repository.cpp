@@ -226,14 +226,14 @@ Result<core::CharactorPtr> Repository::GetCharactorAt(size_t index) {
 Status Repository::ConvertToRows() {
   return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Status {
     if (!store.KeepsLists()) return {};
-    // A list with entries is converted already; anything else is small or needs the one-time move.
-    auto charactors = store.ListSize(KEY_CHARACTOR);
+    // A list is converted already; plain text (or nothing) takes the one-time move on its first read.
+    auto charactors = store.HoldsList(KEY_CHARACTOR);
     if (!charactors) return charactors.error();
-    if (*charactors == 0)
+    if (!*charactors)
       if (Status s = cache.charactors.Load(store, docs); !s) return s;
-    auto rates = store.ListSize(KEY_RATE);
+    auto rates = store.HoldsList(KEY_RATE);
     if (!rates) return rates.error();
-    if (*rates == 0)
+    if (!*rates)
       if (Status s = cache.rates.Load(store, docs); !s) return s;
     return {};
   });
