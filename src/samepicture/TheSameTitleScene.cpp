@@ -1,0 +1,57 @@
+#include "engine/Palette.h"
+#include "samepicture/TheSameScenes.h"
+#include "shell/ShellArt.h"
+
+namespace doodle::samepicture {
+
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+namespace art = shell::art;
+
+TheSameTitleManager& BuildTheSameTitleScene(engine::SceneContext& context, TheSameTitleHooks hooks) {
+  engine::Node& root = context.root;
+  art::AddSky(root);
+  TheSameTitleObjects o;
+
+  engine::Node& header = art::AddPanel(root, "TheSameTitleWindow", {320, 24, 640, 88}, palette::Paper);
+  art::AddText(header, "TheSameTitleName", {16, 12, 608, 64},
+               ui::MultilingualText{"おなじ絵さがし", "Same-picture battle"}, 64, palette::Sea);
+  o.backButton = &art::AddButton(root, "backButton", {32, 32, 192, 72}, ui::MultilingualText{"もどる", "Back"});
+  o.backButton->shortcut = engine::Key::Escape;
+
+  engine::Node& about = art::AddPanel(root, "TheSameAbout", {160, 128, 960, 96}, palette::Paper);
+  art::AddText(about, "TheSameAboutText", {16, 8, 928, 80},
+               ui::MultilingualText{"4にんで あそぶよ。どの エリアにも いる キャラを いちばん はやく おした ひとが ゲット！",
+                                    "Four players, one screen: the character in every area goes to whoever hits it first!"},
+               32);
+
+  engine::Node& split = art::AddPanel(root, "TheSameSplit", {160, 240, 960, 224}, palette::Paper);
+  auto column = [&](float x, const std::string& name, ui::MultilingualText label, ui::Text** count,
+                    ui::Button** up) {
+    art::AddText(split, name + "Label", {x, 16, 416, 48}, std::move(label), 32, palette::Earth);
+    *count = &art::AddText(split, name + "CountText", {x, 72, 288, 80}, "0", 64);
+    *up = &art::AddButton(split, name + "UpButton", {x + 304, 76, 112, 72}, "+1", palette::Sky);
+  };
+  column(32, "localChara", {"じぶんの キャラ", "Your characters"}, &o.localCharaCountText, &o.localCharaUpButton);
+  column(512, "onlineChara", {"オンライン キャラ", "Online characters"}, &o.onlineCharaCountText,
+         &o.onlineCharaUpButton);
+  o.storedOnlineText = &art::AddText(split, "storedOnlineText", {32, 168, 896, 40}, "", 32, palette::Stone);
+
+  o.hintText = &art::AddText(root, "hintText", {160, 472, 960, 48}, "", 32, palette::Fire);
+  o.hintText->shadow = true;
+  o.messageText = &art::AddText(root, "messageText", {160, 520, 960, 48}, "", 32, palette::Forest);
+  o.messageText->shadow = true;
+
+  o.drawButton = &art::AddButton(root, "drawButton", {160, 584, 256, 96}, ui::MultilingualText{"かく", "Draw"});
+  o.watchVideoButton =
+      &art::AddButton(root, "watchVideoButton", {448, 584, 416, 96},
+                      ui::MultilingualText{"どうがを みて あつめる", "Watch a video to fetch"}, palette::Rose);
+  o.playButton =
+      &art::AddButton(root, "playButton", {896, 584, 224, 96}, ui::MultilingualText{"あそぶ", "Play"}, palette::Gold);
+  o.playButton->fontSize = 48;
+  o.playButton->shortcut = engine::Key::Return;
+
+  return root.AddComponent<TheSameTitleManager>(std::move(hooks), o);
+}
+
+}  // namespace doodle::samepicture
