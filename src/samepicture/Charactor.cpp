@@ -11,21 +11,22 @@ namespace doodle::samepicture {
 namespace palette = engine::palette;
 
 Charactor& Charactor::Create(engine::Node& parent, int area, int slot, engine::Rect rect) {
-  engine::Node& cell = parent.AddChild("Area" + std::to_string(area + 1) + "Picture" + std::to_string(slot + 1));
+  const std::string name = "Area" + std::to_string(area + 1) + "Picture" + std::to_string(slot + 1);
+  engine::Node& cell = parent.AddChild(name);
   cell.SetRect(rect);
   auto& frame = cell.AddComponent<engine::ui::Panel>(palette::White);
   frame.raycastTarget = false;
   auto& picture = cell.AddComponent<Charactor>();
   picture.area_ = area;
   picture.slot_ = slot;
-  engine::Node& body = cell.AddChild("Image");
+  engine::Node& body = cell.AddChild(name + "Image");
   body.SetRect(0, 0, rect.width, rect.height);
   picture.image_ = &body.AddComponent<engine::ui::Image>();
-  engine::Node& tag = cell.AddChild("KeyTag");
+  engine::Node& tag = cell.AddChild(name + "KeyTag");
   tag.SetRect(4, 4, 48, 28);
   tag.AddComponent<engine::ui::Panel>(palette::Ink).raycastTarget = false;
   picture.keyTag_ = &tag;
-  picture.keyLabel_ = &tag.AddChild("KeyLabel").AddComponent<engine::ui::Text>("", 16);
+  picture.keyLabel_ = &tag.AddChild(name + "KeyLabel").AddComponent<engine::ui::Text>("", 16);
   picture.keyLabel_->node().SetRect(0, 2, 48, 24);
   picture.keyLabel_->color = palette::White;
   tag.SetActive(false);

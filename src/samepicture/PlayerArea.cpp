@@ -90,13 +90,13 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
                ui::MultilingualText{"はずれ！", "Miss!"}, 48, palette::White)
       .shadow = true;
   hazureImage_ = &AddPicture(*hazureDisp_, p + "hazureCharaImage", {kGrid.width / 2 - 50, 84, 100, 100});
-  hazureSeconds_ = &art::AddText(*hazureDisp_, p + "HazureSeconds", {16, 200, kGrid.width - 32, 80}, "", 32,
-                                 palette::White);
+  hazureSeconds_ =
+      &art::AddText(*hazureDisp_, p + "HazureSeconds", {16, 200, kGrid.width - 32, 80}, "", 32, palette::White);
   hazureSeconds_->shadow = true;
 
   atariDisp_ = &overlay(p + "AtariDisp", palette::Gold);
-  art::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48}, ui::MultilingualText{"ゲット！", "Got it!"},
-               48, palette::Ink);
+  art::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48},
+               ui::MultilingualText{"ゲット！", "Got it!"}, 48, palette::Ink);
   atariImage_ = &AddPicture(*atariDisp_, p + "atariCharaImage", {kGrid.width / 2 - 75, 64, 150, 150});
   atariName_ = &art::AddText(*atariDisp_, p + "atariCharaName", {16, 224, kGrid.width - 32, 64}, "", 32);
 
@@ -105,8 +105,8 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
                ui::MultilingualText{"とられた！", "Too slow!"}, 48, palette::White)
       .shadow = true;
   otherAtariImage_ = &AddPicture(*otherAtariDisp_, p + "otherAtariCharaImage", {kGrid.width / 2 - 50, 76, 100, 100});
-  otherAtariName_ =
-      &art::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 200, kGrid.width - 32, 64}, "", 32, palette::White);
+  otherAtariName_ = &art::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 200, kGrid.width - 32, 64}, "", 32,
+                                  palette::White);
   otherAtariName_->shadow = true;
 
   nextBattleDisp_ = &overlay(p + "nextBattleDisp", palette::WithAlpha(palette::Night, 0.9f));

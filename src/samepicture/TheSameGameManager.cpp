@@ -40,7 +40,8 @@ void TheSameGameManager::Start() {
 }
 
 void TheSameGameManager::BuildPool() {
-  std::vector<core::CharactorPtr> online = hooks_.onlineCharas ? hooks_.onlineCharas() : std::vector<core::CharactorPtr>{};
+  std::vector<core::CharactorPtr> online =
+      hooks_.onlineCharas ? hooks_.onlineCharas() : std::vector<core::CharactorPtr>{};
   std::vector<core::CharactorPtr> local;
   if (hooks_.localCharas) {
     auto stored = hooks_.localCharas();
@@ -67,10 +68,10 @@ void TheSameGameManager::RefreshDeviceLabels() {
     for (int slot = 0; slot < PlayerArea::kPictureCount; ++slot)
       labels[static_cast<size_t>(slot)] =
           pad ? TheSameInput::ButtonLabel(slot) : TheSameInput::KeyLabel(area->Index(), slot);
-    const std::string keys = labels[0] + " " + labels[1] + " " + labels[2] + " / " + labels[3] + " " + labels[4] +
-                             " " + labels[5];
-    area->SetDeviceLabels(labels, pad ? ui::TextValue(ui::MultilingualText{"コントローラー", "Controller"})
-                                      : ui::TextValue(keys));
+    const std::string keys =
+        labels[0] + " " + labels[1] + " " + labels[2] + " / " + labels[3] + " " + labels[4] + " " + labels[5];
+    area->SetDeviceLabels(
+        labels, pad ? ui::TextValue(ui::MultilingualText{"コントローラー", "Controller"}) : ui::TextValue(keys));
   }
 }
 
@@ -97,7 +98,8 @@ void TheSameGameManager::HandlePresses() {
     if (!picture) return std::nullopt;
     return TheSameInput::Target{picture->Area(), picture->Slot()};
   };
-  for (const auto& press : input_.Presses(input().FrameEvents(), hit)) rules_->Tap(press.target.area, press.target.slot);
+  for (const auto& press : input_.Presses(input().FrameEvents(), hit))
+    rules_->Tap(press.target.area, press.target.slot);
 }
 
 void TheSameGameManager::Show() {
@@ -153,8 +155,7 @@ void TheSameGameManager::PlayAttack(size_t attacker, size_t target, bool isHissa
   from->Attack(*to, isHissatsu, std::move(onStrike));
 }
 
-void TheSameGameManager::PlayDamage(size_t, size_t target, int32_t damage, bool destroyed,
-                                    battle::Continuation onEnd) {
+void TheSameGameManager::PlayDamage(size_t, size_t target, int32_t damage, bool destroyed, battle::Continuation onEnd) {
   BattleCharactor* to = FighterAt(target);
   if (!to) return Defer(std::move(onEnd));
   to->FinishDamage(damage, destroyed, std::move(onEnd));

@@ -43,7 +43,8 @@ TheSameGameManager& BuildTheSameGameScene(engine::SceneContext& context, TheSame
   fill.AddComponent<ui::Image>(palette::Gold);
   objects.timerFill = &fill;
 
-  engine::Node& opening = art::AddPanel(root, "startCountdownDirector", {440, 240, 400, 240}, palette::Paper, true, true);
+  engine::Node& opening =
+      art::AddPanel(root, "startCountdownDirector", {440, 240, 400, 240}, palette::Paper, true, true);
   objects.openingText = &art::AddText(opening, "startCountdownText", {16, 32, 368, 112}, "3", 64, palette::Sea);
   art::AddText(opening, "startCountdownHint", {16, 152, 368, 64},
                ui::MultilingualText{"みんなに おなじ キャラを さがせ！", "Find the one in every area!"}, 32);

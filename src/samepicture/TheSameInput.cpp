@@ -14,13 +14,16 @@ constexpr std::array<std::array<Key, 6>, PLAYER_AREA_COUNT> kKeys{{
     {Key::U, Key::I, Key::O, Key::J, Key::K, Key::L},
     {Key::Keypad7, Key::Keypad8, Key::Keypad9, Key::Keypad4, Key::Keypad5, Key::Keypad6},
 }};
-constexpr std::array<const char*, PLAYER_AREA_COUNT * 6> kKeyLabels{
-    "Q", "W", "E", "A", "S", "D", "R", "T", "Y", "F", "G", "H",
-    "U", "I", "O", "J", "K", "L", "7", "8", "9", "4", "5", "6"};
+constexpr std::array<const char*, PLAYER_AREA_COUNT * 6> kKeyLabels{"Q", "W", "E", "A", "S", "D", "R", "T",
+                                                                    "Y", "F", "G", "H", "U", "I", "O", "J",
+                                                                    "K", "L", "7", "8", "9", "4", "5", "6"};
 // Shoulders and the top face button above, the other three below.
-constexpr std::array<engine::ControllerButton, 6> kButtons{
-    engine::ControllerButton::LeftShoulder, engine::ControllerButton::Y, engine::ControllerButton::RightShoulder,
-    engine::ControllerButton::X,            engine::ControllerButton::A, engine::ControllerButton::B};
+constexpr std::array<engine::ControllerButton, 6> kButtons{engine::ControllerButton::LeftShoulder,
+                                                           engine::ControllerButton::Y,
+                                                           engine::ControllerButton::RightShoulder,
+                                                           engine::ControllerButton::X,
+                                                           engine::ControllerButton::A,
+                                                           engine::ControllerButton::B};
 constexpr std::array<const char*, 6> kButtonLabels{"LB", "Y", "RB", "X", "A", "B"};
 
 }  // namespace

@@ -59,9 +59,7 @@ void TheSameTitleManager::Update(float) {
   if (waited > kFetchTimeoutSeconds) {
     engine::Log::Warning("same picture: no answer from the online store in time");
     EndFetch();
-    Say({"オンラインの キャラが とどかなかったよ。まえの キャラは そのままだよ。",
-         "The online characters did not arrive in time. The ones you had are kept."},
-        true);
+    Say({"じかんぎれ。まえの キャラは そのままだよ", "No answer in time; your characters are kept."}, true);
   }
 }
 
@@ -99,11 +97,10 @@ void TheSameTitleManager::refreshDisp() {
   ui::MultilingualText hint;
   if (onlineCharaCount_ > maxOnline) {
     const std::string more = std::to_string(onlineCharaCount_ - maxOnline);
-    hint = {"オンライン キャラが あと " + more + " たい いるよ。どうがを みて あつめよう！",
-            more + " more online characters needed: watch a video to fetch them."};
+    hint = {"オンライン キャラが あと " + more + "たい いるよ", more + " more online characters needed"};
   } else if (distinct < TheSamePool::kMinDistinctIds) {
-    hint = {"ちがう キャラが 11たい いるよ（いまは " + std::to_string(distinct) + " たい）。",
-            "A game needs 11 different characters (you have " + std::to_string(distinct) + ")."};
+    hint = {"ちがう キャラが 11たい いるよ（いま " + std::to_string(distinct) + "たい）",
+            "A game needs 11 different characters (now " + std::to_string(distinct) + ")"};
   } else {
     hint = {"じゅんび OK！ 4にんで あそぼう", "Ready! Four players, one screen."};
   }
@@ -125,7 +122,7 @@ void TheSameTitleManager::onEarnReward() {
   if (fetching_) return;
   const int wanted = onlineCharaCount_;
   if (wanted <= 0 || !hooks_.fetchRandom) {
-    Say({"いまの わけかたでは オンライン キャラは いらないよ。", "This split needs no online characters."}, false);
+    Say({"いまの わけかたでは オンライン キャラは いらないよ", "This split needs no online characters."}, false);
     return;
   }
   fetching_ = true;
@@ -134,7 +131,9 @@ void TheSameTitleManager::onEarnReward() {
   if (hooks_.showLoading) hooks_.showLoading();
   auto post = Poster();
   hooks_.fetchRandom(wanted, [post, this, fetch, wanted](Result<std::vector<core::CharactorPtr>> received) {
-    post([this, fetch, wanted, received = std::move(received)]() mutable { OnFetched(fetch, wanted, std::move(received)); });
+    post([this, fetch, wanted, received = std::move(received)]() mutable {
+      OnFetched(fetch, wanted, std::move(received));
+    });
   });
 }
 
@@ -143,16 +142,14 @@ void TheSameTitleManager::OnFetched(uint64_t fetch, int wanted, Result<std::vect
   EndFetch();
   if (!received) {
     engine::Log::Warning("same picture: the fetch failed: " + received.message());
-    Say({"オンラインの キャラを とれなかったよ。まえの キャラは そのままだよ。",
-         "The online characters could not be fetched. The ones you had are kept."},
-        true);
+    Say({"とれなかったよ。まえの キャラは そのままだよ", "The fetch failed; your characters are kept."}, true);
     return;
   }
   auto playable = TheSameRecordCheck::KeepPlayable(std::move(*received));
   if (static_cast<int>(playable.size()) < wanted) {
     const std::string got = std::to_string(playable.size()), asked = std::to_string(wanted);
-    Say({"オンライン キャラが " + got + " / " + asked + " たいしか とれなかったよ。まえの キャラは そのままだよ。",
-         "Only " + got + " of " + asked + " online characters came. The ones you had are kept."},
+    Say({asked + "たいの うち " + got + "たいしか こなかったよ。まえの キャラは そのまま",
+         "Only " + got + " of " + asked + " came; your characters are kept."},
         true);
     return;
   }
@@ -160,7 +157,7 @@ void TheSameTitleManager::OnFetched(uint64_t fetch, int wanted, Result<std::vect
     if (Status stored = hooks_.storeOnlineCharas(playable); !stored)
       engine::Log::Error("same picture: the fetched characters are not saved: " + stored.message());
   online_ = hooks_.onlineCharas ? hooks_.onlineCharas() : playable;
-  Say({"オンライン キャラを " + std::to_string(playable.size()) + " たい あつめたよ！",
+  Say({"オンライン キャラを " + std::to_string(playable.size()) + "たい あつめたよ！",
        std::to_string(playable.size()) + " online characters fetched!"},
       false);
   refreshDisp();

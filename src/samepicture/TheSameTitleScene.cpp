@@ -20,14 +20,14 @@ TheSameTitleManager& BuildTheSameTitleScene(engine::SceneContext& context, TheSa
   o.backButton->shortcut = engine::Key::Escape;
 
   engine::Node& about = art::AddPanel(root, "TheSameAbout", {160, 128, 960, 96}, palette::Paper);
-  art::AddText(about, "TheSameAboutText", {16, 8, 928, 80},
-               ui::MultilingualText{"4にんで あそぶよ。どの エリアにも いる キャラを いちばん はやく おした ひとが ゲット！",
-                                    "Four players, one screen: the character in every area goes to whoever hits it first!"},
-               32);
+  art::AddText(
+      about, "TheSameAboutText", {16, 8, 928, 80},
+      ui::MultilingualText{"4にんで あそぶよ。どの エリアにも いる キャラを いちばん はやく おした ひとが ゲット！",
+                           "Four players, one screen: the character in every area goes to whoever hits it first!"},
+      32);
 
   engine::Node& split = art::AddPanel(root, "TheSameSplit", {160, 240, 960, 224}, palette::Paper);
-  auto column = [&](float x, const std::string& name, ui::MultilingualText label, ui::Text** count,
-                    ui::Button** up) {
+  auto column = [&](float x, const std::string& name, ui::MultilingualText label, ui::Text** count, ui::Button** up) {
     art::AddText(split, name + "Label", {x, 16, 416, 48}, std::move(label), 32, palette::Earth);
     *count = &art::AddText(split, name + "CountText", {x, 72, 288, 80}, "0", 64);
     *up = &art::AddButton(split, name + "UpButton", {x + 304, 76, 112, 72}, "+1", palette::Sky);
