@@ -5,6 +5,7 @@
 #include "engine/Palette.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Panel.h"
+#include "samepicture/TheSameLayout.h"
 #include "shell/ShellArt.h"
 
 namespace doodle::samepicture {
@@ -56,10 +57,10 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   const std::string p = "Area" + std::to_string(GetPlayerNumber());
   auto& panel = root.AddComponent<ui::Panel>(palette::Paper);
   panel.raycastTarget = false;
-  engine::Node& header = art::AddPanel(root, p + "Header", {0, 0, rect.width, 32}, PlayerColor(index_), false);
-  art::AddText(header, p + "Player", {8, 0, 96, 32}, std::to_string(GetPlayerNumber()) + "P", 32, palette::White)
+  engine::Node& header = layout::Panel(root, p + "Header", {0, 0, rect.width, 32}, PlayerColor(index_), false);
+  layout::AddText(header, p + "Player", {8, 0, 96, 32}, std::to_string(GetPlayerNumber()) + "P", 32, palette::White)
       .shadow = true;
-  deviceText_ = &art::AddText(header, p + "Device", {112, 8, rect.width - 120, 16}, "", 16, palette::White);
+  deviceText_ = &layout::AddText(header, p + "Device", {112, 8, rect.width - 120, 16}, "", 16, palette::White);
   deviceText_->align = ui::TextAlign::Right;
 
   charactorsParent_ = &root.AddChild(p + "Charactors");
@@ -74,62 +75,63 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   const float sideWidth = rect.width - side - 8;
   engine::Node& count = root.AddChild(p + "CountDownForBattleDisp");
   count.SetRect(side, 36, sideWidth, 80);
-  countDownText_ = &art::AddText(count, p + "countDownText", {0, 0, sideWidth, 80}, "", 64, palette::Fire).node();
+  countDownText_ = &layout::AddText(count, p + "countDownText", {0, 0, sideWidth, 80}, "", 64, palette::Fire).node();
   countDownText_->SetActive(false);
 
   wonsParent_ = &root.AddChild(p + "Wons");
   wonsParent_->SetRect(side, 124, sideWidth, rect.height - 128);
 
   auto overlay = [&](const std::string& name, engine::Color fill) -> engine::Node& {
-    engine::Node& o = art::AddPanel(root, name, kGrid, fill, true, true);
+    engine::Node& o = layout::Panel(root, name, kGrid, fill, true, true);
     o.SetActive(false);
     return o;
   };
   hazureDisp_ = &overlay(p + "HazureDisp", palette::WithAlpha(palette::Fire, 0.92f));
-  art::AddText(*hazureDisp_, p + "HazureText", {16, 16, kGrid.width - 32, 48},
-               ui::MultilingualText{"はずれ！", "Miss!"}, 48, palette::White)
+  layout::AddText(*hazureDisp_, p + "HazureText", {16, 16, kGrid.width - 32, 48},
+                  ui::MultilingualText{"はずれ！", "Miss!"}, 48, palette::White)
       .shadow = true;
   hazureImage_ = &AddPicture(*hazureDisp_, p + "hazureCharaImage", {kGrid.width / 2 - 50, 84, 100, 100});
   hazureSeconds_ =
-      &art::AddText(*hazureDisp_, p + "HazureSeconds", {16, 200, kGrid.width - 32, 80}, "", 32, palette::White);
+      &layout::AddText(*hazureDisp_, p + "HazureSeconds", {16, 200, kGrid.width - 32, 80}, "", 32, palette::White);
   hazureSeconds_->shadow = true;
 
   atariDisp_ = &overlay(p + "AtariDisp", palette::Gold);
-  art::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48},
-               ui::MultilingualText{"ゲット！", "Got it!"}, 48, palette::Ink);
+  layout::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48},
+                  ui::MultilingualText{"ゲット！", "Got it!"}, 48, palette::Ink);
   atariImage_ = &AddPicture(*atariDisp_, p + "atariCharaImage", {kGrid.width / 2 - 75, 64, 150, 150});
-  atariName_ = &art::AddText(*atariDisp_, p + "atariCharaName", {16, 224, kGrid.width - 32, 64}, "", 32);
+  atariName_ = &layout::AddText(*atariDisp_, p + "atariCharaName", {16, 224, kGrid.width - 32, 64}, "", 32);
 
   otherAtariDisp_ = &overlay(p + "OtherAtariDisp", palette::WithAlpha(palette::Stone, 0.92f));
-  art::AddText(*otherAtariDisp_, p + "OtherAtariText", {16, 12, kGrid.width - 32, 48},
-               ui::MultilingualText{"とられた！", "Too slow!"}, 48, palette::White)
+  layout::AddText(*otherAtariDisp_, p + "OtherAtariText", {16, 12, kGrid.width - 32, 48},
+                  ui::MultilingualText{"とられた！", "Too slow!"}, 48, palette::White)
       .shadow = true;
   otherAtariImage_ = &AddPicture(*otherAtariDisp_, p + "otherAtariCharaImage", {kGrid.width / 2 - 50, 76, 100, 100});
-  otherAtariName_ = &art::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 200, kGrid.width - 32, 64}, "", 32,
-                                  palette::White);
+  otherAtariName_ = &layout::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 200, kGrid.width - 32, 64}, "",
+                                     32, palette::White);
   otherAtariName_->shadow = true;
 
   nextBattleDisp_ = &overlay(p + "nextBattleDisp", palette::WithAlpha(palette::Night, 0.9f));
-  art::AddText(*nextBattleDisp_, p + "NextBattleText", {16, 100, kGrid.width - 32, 96},
-               ui::MultilingualText{"つぎは バトル！", "Battle time!"}, 48, palette::Gold)
+  layout::AddText(*nextBattleDisp_, p + "NextBattleText", {16, 100, kGrid.width - 32, 96},
+                  ui::MultilingualText{"つぎは バトル！", "Battle time!"}, 48, palette::Gold)
       .shadow = true;
 
   battleCharasParent_ = &root.AddChild(p + "BattleCharas");
   battleCharasParent_->SetRect(0, 32, rect.width, rect.height - 32);
   battleCharasParent_->SetActive(false);
 
-  loseDisp_ = &art::AddPanel(root, p + "LoseDisp", {0, 32, rect.width, rect.height - 32},
+  loseDisp_ = &layout::Panel(root, p + "LoseDisp", {0, 32, rect.width, rect.height - 32},
                              palette::WithAlpha(palette::Ink, 0.7f), false, false);
-  art::AddText(*loseDisp_, p + "LoseText", {0, 100, rect.width, 64}, ui::MultilingualText{"まけ…", "Out!"}, 64,
-               palette::White)
+  layout::AddText(*loseDisp_, p + "LoseText", {0, 100, rect.width, 64}, ui::MultilingualText{"まけ…", "Out!"}, 64,
+                  palette::White)
       .shadow = true;
   loseDisp_->SetActive(false);
 
   auto result = [&](const std::string& name, engine::Color fill, ui::TextValue text, ui::Text** textOut) {
-    engine::Node& card = art::AddPanel(root, name, {96, 72, rect.width - 192, rect.height - 104}, fill, true, true);
-    auto& label = art::AddText(card, name + "Text", {16, 24, rect.width - 224, 96}, std::move(text), 64, palette::Ink);
+    engine::Node& card = layout::Panel(root, name, {96, 72, rect.width - 192, rect.height - 104}, fill, true, true);
+    auto& label =
+        layout::AddText(card, name + "Text", {16, 24, rect.width - 224, 96}, std::move(text), 64, palette::Ink);
     if (textOut) *textOut = &label;
-    auto& next = art::AddButton(card, name + "NextButton", {(rect.width - 192) / 2 - 112, rect.height - 216, 224, 72},
+    auto& next = layout::Button(card, name + "NextButton", {(rect.width - 192) / 2 - 112, rect.height - 216, 224, 72},
                                 ui::MultilingualText{"つぎへ", "Next"}, palette::Paper);
     next.AddListener(onNext);
     card.SetActive(false);
@@ -212,7 +214,7 @@ void PlayerArea::SyncWons(const TheSameGameRules::Area& area, bool battle) {
     image.picture = SpriteOf(area.won[i]);
   }
   if (area.won.size() > 6)
-    art::AddText(*wonsParent_, "WonMore", {0, 176, 120, 32}, "+" + std::to_string(area.won.size() - 6), 32);
+    layout::AddText(*wonsParent_, "WonMore", {0, 176, 120, 32}, "+" + std::to_string(area.won.size() - 6), 32);
 }
 
 void PlayerArea::SyncOverlays(const TheSameGameRules::Area& area) {

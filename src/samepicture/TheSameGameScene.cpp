@@ -3,6 +3,7 @@
 
 #include "engine/Palette.h"
 #include "engine/ui/Panel.h"
+#include "samepicture/TheSameLayout.h"
 #include "samepicture/TheSameScenes.h"
 #include "shell/ShellArt.h"
 
@@ -37,25 +38,25 @@ TheSameGameManager& BuildTheSameGameScene(engine::SceneContext& context, TheSame
           if (*goBack) (*goBack)();
         });
 
-  engine::Node& gauge = art::AddPanel(root, "Timer", {32, 350, 1216, 20}, palette::Ink, false);
+  engine::Node& gauge = layout::Panel(root, "Timer", {32, 350, 1216, 20}, palette::Ink, false);
   engine::Node& fill = gauge.AddChild("filler");
   fill.SetRect(4, 4, 1208, 12);
   fill.AddComponent<ui::Image>(palette::Gold);
   objects.timerFill = &fill;
 
   engine::Node& opening =
-      art::AddPanel(root, "startCountdownDirector", {440, 240, 400, 240}, palette::Paper, true, true);
-  objects.openingText = &art::AddText(opening, "startCountdownText", {16, 32, 368, 112}, "3", 64, palette::Sea);
-  art::AddText(opening, "startCountdownHint", {16, 152, 368, 64},
-               ui::MultilingualText{"みんなに おなじ キャラを さがせ！", "Find the one in every area!"}, 32);
+      layout::Panel(root, "startCountdownDirector", {440, 240, 400, 240}, palette::Paper, true, true);
+  objects.openingText = &layout::AddText(opening, "startCountdownText", {16, 32, 368, 112}, "3", 64, palette::Sea);
+  layout::AddText(opening, "startCountdownHint", {16, 152, 368, 64},
+                  ui::MultilingualText{"みんなに おなじ キャラを さがせ！", "Find the one in every area!"}, 32);
   objects.opening = &opening;
 
   engine::Node& cannot = root.AddChild("CannotStart");
   cannot.fillParent = true;
-  art::AddBackdrop(cannot, "CannotStartBackdrop");
-  engine::Node& card = art::AddPanel(cannot, "CannotStartCard", {240, 200, 800, 320}, palette::Paper, true, true);
-  objects.cannotStartText = &art::AddText(card, "CannotStartText", {32, 32, 736, 160}, "", 32);
-  auto& toTitle = art::AddButton(card, "CannotStartBackButton", {256, 216, 288, 72},
+  layout::AddBackdrop(cannot, "CannotStartBackdrop");
+  engine::Node& card = layout::Panel(cannot, "CannotStartCard", {240, 200, 800, 320}, palette::Paper, true, true);
+  objects.cannotStartText = &layout::AddText(card, "CannotStartText", {32, 32, 736, 160}, "", 32);
+  auto& toTitle = layout::Button(card, "CannotStartBackButton", {256, 216, 288, 72},
                                  ui::MultilingualText{"もどる", "Back"}, palette::Gold);
   toTitle.shortcut = engine::Key::Escape;
   toTitle.AddListener([goBack] {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "samepicture/TheSameRecordCheck.h"
+#include "shell/ControllerAds.h"
 #include "shell/InterstitialAdController.h"
 #include "shell/RewardedAdController.h"
 #include "shell/SceneChanger.h"
@@ -14,12 +15,6 @@ namespace doodle::samepicture {
 namespace {
 
 using shell::SceneChanger;
-
-class ShellRewardedAd final : public battle::RewardedAd {
- public:
-  bool CanShowAd() const override { return shell::RewardedAdController::CanShowAd(); }
-  void ShowAd(std::function<void()> onRewarded) override { shell::RewardedAdController::ShowAd(std::move(onRewarded)); }
-};
 
 std::vector<core::CharactorPtr> StoredOnline() {
   auto profile = store::UserInfo::TryInstance();
@@ -41,7 +36,7 @@ TheSameTitleHooks TitleFromStores(engine::Engine& engine) {
   hooks.fetchRandom = [](int count, std::function<void(Result<std::vector<core::CharactorPtr>>)> done) {
     store::Repository::CallbackRandomCharactorsFromRemote(count, std::move(done));
   };
-  hooks.rewarded = std::make_shared<ShellRewardedAd>();
+  hooks.rewarded = std::make_shared<shell::ControllerRewardedAd>();
   hooks.goToTitle = [e] { SceneChanger::Of(*e).GoToTitle(); };
   hooks.goToPaint = [e] {
     SceneChanger::Of(*e).GoToPaint([e](const core::CharactorPtr&) { SceneChanger::Of(*e).GoToTheSameTitle(); });
@@ -59,7 +54,8 @@ TheSameGameHooks GameFromStores(engine::Engine& engine) {
   hooks.onlineCharas = [] { return TheSameRecordCheck::KeepPlayable(StoredOnline()); };
   hooks.localCharas = [] { return store::Repository::GetCharactors(); };
   hooks.goToTheSameTitle = [e] {
-    if (shell::InterstitialAdController::CanShowAd()) shell::InterstitialAdController::ShowAd();
+    shell::ControllerInterstitialAd interstitial;
+    if (interstitial.CanShowAd()) interstitial.ShowAd();
     SceneChanger::Of(*e).GoToTheSameTitle();
   };
   hooks.shuffleSeed = static_cast<int32_t>(engine.clock().NowTicks() & 0x7FFFFFFF);

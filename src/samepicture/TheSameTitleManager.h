@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "battle/RewardedAd.h"
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Result.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "shell/RewardedAd.h"
 
 namespace doodle::samepicture {
 
@@ -26,7 +26,7 @@ struct TheSameTitleHooks {
   std::function<Status(std::vector<core::CharactorPtr>)> storeOnlineCharas;
   // Asks the online store for `count` random characters; the answer may come on another thread.
   std::function<void(int count, std::function<void(Result<std::vector<core::CharactorPtr>>)>)> fetchRandom;
-  std::shared_ptr<battle::RewardedAd> rewarded;
+  std::shared_ptr<shell::RewardedAd> rewarded;
   std::function<void()> goToTitle, goToPaint, goToTheSameGame, showLoading, hideLoading;
 };
 

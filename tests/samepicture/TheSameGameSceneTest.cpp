@@ -104,9 +104,12 @@ TEST_F(TheSameGameSceneTest, FourPlayersOnKeysTouchAndAControllerPlayToTheResult
   EXPECT_TRUE(Shown("Area2HazureDisp"));
 
   // 3P's finger and 1P's controller hit in one frame; the controller pressed first.
-  const engine::ControllerButton buttons[] = {engine::ControllerButton::LeftShoulder, engine::ControllerButton::Y,
-                                              engine::ControllerButton::RightShoulder, engine::ControllerButton::X,
-                                              engine::ControllerButton::A, engine::ControllerButton::B};
+  const engine::ControllerButton buttons[] = {engine::ControllerButton::LeftShoulder,
+                                              engine::ControllerButton::Y,
+                                              engine::ControllerButton::RightShoulder,
+                                              engine::ControllerButton::X,
+                                              engine::ControllerButton::A,
+                                              engine::ControllerButton::B};
   const engine::Vec2 finger = CentreOf(2, SlotOf(2, true));
   test_.input().PushPointerDown(1, finger.x, finger.y, 10.5);
   test_.input().PushControllerButtonDown(42, buttons[SlotOf(0, true)], 10.4);
