@@ -33,9 +33,12 @@ class SamePictureRoadTest : public RoadTest {
     return engine::Key::Unknown;
   }
   static engine::ControllerButton ButtonOf(int slot) {
-    constexpr engine::ControllerButton buttons[] = {
-        engine::ControllerButton::LeftShoulder, engine::ControllerButton::Y, engine::ControllerButton::RightShoulder,
-        engine::ControllerButton::X,            engine::ControllerButton::A, engine::ControllerButton::B};
+    constexpr engine::ControllerButton buttons[] = {engine::ControllerButton::LeftShoulder,
+                                                    engine::ControllerButton::Y,
+                                                    engine::ControllerButton::RightShoulder,
+                                                    engine::ControllerButton::X,
+                                                    engine::ControllerButton::A,
+                                                    engine::ControllerButton::B};
     return buttons[slot];
   }
   void Touch(int area, int slot) {
@@ -145,7 +148,8 @@ TEST_F(SamePictureRoadTest, FetchPlayFourPlayersFightAndBackToTheTitle) {
   Touch(2, SlotOf(2, true));
   PlayToTheResult();
   EXPECT_EQ(R().Winner(), 2);
-  EXPECT_EQ(TextOf("Area1ResultLoseDispText"), core::translation::SelectLang() == core::LANGUAGE::JAPANESE ? "3P の\u3000しょうり" : "3P Win");
+  EXPECT_EQ(TextOf("Area1ResultLoseDispText"),
+            core::translation::SelectLang() == core::LANGUAGE::JAPANESE ? "3P の\u3000しょうり" : "3P Win");
   Next(2);
   ASSERT_TRUE(Press("backButton"));
   ASSERT_TRUE(WaitForScene(scene::Title));
