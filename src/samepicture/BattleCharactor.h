@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "battle/Continuation.h"
+#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"

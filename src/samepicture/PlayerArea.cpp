@@ -98,15 +98,15 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   atariDisp_ = &overlay(p + "AtariDisp", palette::Gold);
   layout::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48},
                   ui::MultilingualText{"ゲット！", "Got it!"}, 48, palette::Ink);
-  atariImage_ = &AddPicture(*atariDisp_, p + "atariCharaImage", {kGrid.width / 2 - 75, 64, 150, 150});
-  atariName_ = &layout::AddText(*atariDisp_, p + "atariCharaName", {16, 224, kGrid.width - 32, 64}, "", 32);
+  atariImage_ = &AddPicture(*atariDisp_, p + "atariCharaImage", {kGrid.width / 2 - 75, 56, 150, 150});
+  atariName_ = &layout::AddText(*atariDisp_, p + "atariCharaName", {16, 210, kGrid.width - 32, 88}, "", 32);
 
   otherAtariDisp_ = &overlay(p + "OtherAtariDisp", palette::WithAlpha(palette::Stone, 0.92f));
   layout::AddText(*otherAtariDisp_, p + "OtherAtariText", {16, 12, kGrid.width - 32, 48},
                   ui::MultilingualText{"とられた！", "Too slow!"}, 48, palette::White)
       .shadow = true;
-  otherAtariImage_ = &AddPicture(*otherAtariDisp_, p + "otherAtariCharaImage", {kGrid.width / 2 - 50, 76, 100, 100});
-  otherAtariName_ = &layout::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 200, kGrid.width - 32, 64}, "",
+  otherAtariImage_ = &AddPicture(*otherAtariDisp_, p + "otherAtariCharaImage", {kGrid.width / 2 - 50, 68, 100, 100});
+  otherAtariName_ = &layout::AddText(*otherAtariDisp_, p + "otherAtariCharaName", {16, 176, kGrid.width - 32, 96}, "",
                                      32, palette::White);
   otherAtariName_->shadow = true;
 

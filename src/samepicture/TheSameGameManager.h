@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/Continuation.h"
+#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"

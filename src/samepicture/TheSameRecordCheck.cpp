@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/RecordValidator.h"
 #include "engine/Log.h"
 
 namespace doodle::samepicture {
@@ -14,6 +15,7 @@ Error Bad(const core::Charactor& c, const char* field, int32_t value, const char
 }  // namespace
 
 Status TheSameRecordCheck::Check(core::Charactor& c) {
+  if (Status valid = core::RecordValidator::Check(c); !valid) return valid;
   if (c.maxSpeedPoint <= 0) return Bad(c, "maxSpeedPoint", c.maxSpeedPoint, "it must be at least 1");
   if (c.maxHitPoint <= 0) return Bad(c, "maxHitPoint", c.maxHitPoint, "it must be at least 1");
   if (c.hitRate <= 0) return Bad(c, "hitRate", c.hitRate, "it must be at least 1");

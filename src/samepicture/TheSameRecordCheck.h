@@ -7,7 +7,8 @@
 
 namespace doodle::samepicture {
 
-// What the same-picture game asks of a fetched character beyond a sound record: a picture that
+// What the same-picture game asks of a fetched character beyond a record that could have been
+// drawn (RecordValidator): a picture that
 // decodes (the title shows it), a speed and hit points above zero (it must act and be hit), a hit
 // rate above zero and a dodge rate below 100 (its attacks and the others' must be able to land).
 class TheSameRecordCheck {

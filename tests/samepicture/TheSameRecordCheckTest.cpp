@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/ApplicationUtility.h"
+#include "core/Const.h"
+#include "platform/Guid.h"
 #include "samepicture/SamePictureFixtures.h"
 #include "samepicture/TheSamePool.h"
 #include "samepicture/TheSameRecordCheck.h"
@@ -12,10 +13,11 @@
 namespace doodle::samepicture {
 namespace {
 
-// As fetched: read from JSON, not initialised.
-core::CharactorPtr Sound(const std::string& id) {
-  static const std::string picture = core::ApplicationUtility::ToBase64Png(engine::Picture(50, 50, {200, 40, 40, 255}));
-  const core::Charactor made(id, picture, "n", 0, 300, 50, 100, 40, 60, 10, 80, 20, std::nullopt);
+// As fetched: a sample's record under a new id, read from JSON, not initialised.
+core::CharactorPtr Sound(const std::string& name) {
+  core::Charactor made(*core::Const::GetSampleChara(3));
+  made.id = platform::NewGuid();
+  made.name = name;
   return std::move(*core::Charactor::FromJson(made.ToJson()));
 }
 
@@ -27,11 +29,11 @@ TEST(TheSameRecordCheckTest, FetchedRecordsThatCannotPlayAreDropped) {
     const char* message;
   };
   const std::vector<Case> cases{
-      {"a picture that is not a PNG", [](core::Charactor& c) { c.base64image = "bm90IGEgcGljdHVyZQ=="; }, "\"bad\""},
-      {"no speed", [](core::Charactor& c) { c.maxSpeedPoint = 0; }, "maxSpeedPoint 0"},
-      {"negative hit points", [](core::Charactor& c) { c.maxHitPoint = -4; }, "maxHitPoint -4"},
-      {"never hits", [](core::Charactor& c) { c.hitRate = 0; }, "hitRate 0"},
-      {"always dodges", [](core::Charactor& c) { c.dodgeRate = 100; }, "dodgeRate 100"},
+      {"a picture that is not a PNG", [](core::Charactor& c) { c.base64image = "bm90IGEgcGljdHVyZQ=="; }, "not a PNG"},
+      {"no speed", [](core::Charactor& c) { c.maxSpeedPoint = 0; }, "maxSpeedPoint is 0"},
+      {"negative hit points", [](core::Charactor& c) { c.maxHitPoint = -4; }, "maxHitPoint is -4"},
+      {"never hits", [](core::Charactor& c) { c.hitRate = 0; }, "hitRate is 0"},
+      {"always dodges", [](core::Charactor& c) { c.dodgeRate = 100; }, "dodgeRate is 100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -42,14 +44,11 @@ TEST(TheSameRecordCheckTest, FetchedRecordsThatCannotPlayAreDropped) {
     EXPECT_NE(checked.message().find(c.message), std::string::npos) << checked.message();
     auto kept = TheSameRecordCheck::KeepPlayable({Sound("a"), bad, nullptr, Sound("b")});
     ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(kept[0]->id, "a");
-    EXPECT_EQ(kept[1]->id, "b");
+    EXPECT_EQ(kept[0]->name, "a");
+    EXPECT_EQ(kept[1]->name, "b");
     EXPECT_TRUE(kept[0]->IsInited());
   }
-  auto edge = Sound("edge");
-  edge->maxSpeedPoint = edge->hitRate = 1;
-  edge->dodgeRate = 99;
-  EXPECT_TRUE(TheSameRecordCheck::Check(*edge));
+  EXPECT_TRUE(TheSameRecordCheck::Check(*Sound("sound")));
 }
 
 TEST(TheSamePoolTest, FewestDistinctCountsOwnCharactersThatWereAlsoFetchedOnce) {

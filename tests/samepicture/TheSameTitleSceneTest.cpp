@@ -8,20 +8,21 @@
 #include "core/Const.h"
 #include "engine/SceneTest.h"
 #include "engine/ui/Text.h"
+#include "platform/Guid.h"
 #include "samepicture/TheSameScenes.h"
 
 namespace doodle::samepicture {
 namespace {
 
-core::CharactorPtr Copy(int kind, const std::string& id) {
-  auto c = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(kind % 35));
-  c->id = id;
-  return c;
-}
-
-std::vector<core::CharactorPtr> Copies(int count, const std::string& prefix) {
+// Sample characters under new ids, named after where they came from.
+std::vector<core::CharactorPtr> Copies(int count, const std::string& from) {
   std::vector<core::CharactorPtr> charas;
-  for (int i = 0; i < count; ++i) charas.push_back(Copy(i, prefix + std::to_string(i)));
+  for (int i = 0; i < count; ++i) {
+    auto c = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(i % 35));
+    c->id = platform::NewGuid();
+    c->name = from + std::to_string(i);
+    charas.push_back(std::move(c));
+  }
   return charas;
 }
 
