@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
   app.add_option("--threads", config.threads, "HTTP threads")->check(CLI::Range(1, 64));
   app.add_option("--redis-connections", config.redisConnections, "connections to Redis")->check(CLI::Range(1, 64));
   app.add_flag("--quiet", quiet, "no line per request");
+  app.add_option("--http", config.http, "HTTP server: beast (default) or httplib (to compare)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -86,7 +86,8 @@ TEST(OnlineDuel, RateLimitsRefuseABusyDeviceAndAddress) {
   auto device = h.NewRegisteredDevice();  // one token of the address
   auto c = MakeCharactor();
   std::vector<int> statuses;
-  for (int i = 0; i < 3; ++i) statuses.push_back(h.Signed(*device, "PUT", "/v1/characters/" + c->id, c->ToJson()).status);
+  for (int i = 0; i < 3; ++i)
+    statuses.push_back(h.Signed(*device, "PUT", "/v1/characters/" + c->id, c->ToJson()).status);
   EXPECT_EQ(statuses, (std::vector<int>{200, 200, 429})) << "the device's bucket holds two";
   for (int i = 0; i < 2; ++i) (void)h.Raw("GET", "/v1/rates/count", "");
   auto answer = h.Raw("GET", "/v1/rates/count", "");
