@@ -66,8 +66,8 @@ struct RankFixture {
     instance = server::ServerInstance::Start(config).value();
     store::server::ServerRealtimeDatabase::Options options;
     options.urls = {instance->Url()};
-    viaServer = std::make_unique<store::server::ServerRealtimeDatabase>(options,
-                                                                         store::server::DeviceIdentity::Generate());
+    viaServer =
+        std::make_unique<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
   }
   std::string prefix;
   std::unique_ptr<store::RealtimeDatabase> direct;
@@ -137,7 +137,7 @@ void Throughput(benchmark::State& state, double writeShare) {
   setenv("DOODLE_REDIS_PORT", std::to_string(RedisPort()).c_str(), 1);
   setenv("DOODLE_REDIS_PREFIX", prefix.c_str(), 1);
   const char* argv[] = {DOODLE_SERVER_BINARY, "--listen", listen.c_str(), "--threads", "1", "--redis-connections", "8",
-                        "--rate-limit", "1000000", "--quiet", nullptr};
+                        "--rate-limit",       "1000000",  "--quiet",      nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, DOODLE_SERVER_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
     return state.SkipWithError("cannot start the server");

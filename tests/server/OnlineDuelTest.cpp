@@ -47,7 +47,6 @@ TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
     ASSERT_TRUE(Await<Status>([&](auto done) { repo->MergeRateToRemote(store::Rate(c->id, 1500, 1), done); }).value);
   }
   for (int32_t seed : {7, 99, 123456}) {
-    auto before = h.Read("rates/" + mine->id);
     battle::BattleDef def;
     def.type = core::Const::BattleType::VsOnline;
     def.charactors = {std::make_shared<core::Charactor>(*mine), std::make_shared<core::Charactor>(*theirs)};
@@ -68,7 +67,8 @@ TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
     ASSERT_TRUE(services.posted) << "an online duel posts its end";
     ASSERT_EQ(services.posted->seed, seed);
     const auto expected = rules.GetDuelResult()->rates.newRates;
-    for (int i = 0; i < 200 && h.Read("rates/" + mine->id) == before; ++i)
+    // The post is fire-and-forget: wait until both ratings are written.
+    for (int i = 0; i < 500 && (rateOf(mine->id) != expected[0] || rateOf(theirs->id) != expected[1]); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(rateOf(mine->id), expected[0]) << "seed " << seed;
     EXPECT_EQ(rateOf(theirs->id), expected[1]) << "seed " << seed;

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 #include "core/Charactor.h"
 #include "platform/Base64.h"
@@ -106,8 +106,8 @@ std::string LoadReport::Summary() const {
                 "requests %lld (reads %lld, writes %lld) in %.1f s: %.0f requests/s, p50 %.2f ms, p99 %.2f ms; "
                 "server CPU %.1f s, %.0f requests per server core-second; failures %lld, lost writes %lld, "
                 "misattributed %lld, wrong like counts %lld",
-                static_cast<long long>(requests), static_cast<long long>(reads), static_cast<long long>(writes), seconds,
-                requestsPerSecond, p50Ms, p99Ms, serverCpuSeconds, requestsPerServerCore,
+                static_cast<long long>(requests), static_cast<long long>(reads), static_cast<long long>(writes),
+                seconds, requestsPerSecond, p50Ms, p99Ms, serverCpuSeconds, requestsPerServerCore,
                 static_cast<long long>(failures), static_cast<long long>(lostWrites),
                 static_cast<long long>(misattributed), static_cast<long long>(wrongLikeCounts));
   return text;
@@ -117,8 +117,7 @@ Result<LoadReport> RunLoad(const LoadOptions& options) {
   if (options.urls.empty()) return Error{"no server URL"};
   if (options.devices < 2) return Error{"at least 2 devices"};
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  const std::string picture =
-      platform::EncodeBase64(platform::EncodePng(engine::Picture(50, 50, {30, 160, 90, 255})));
+  const std::string picture = platform::EncodeBase64(platform::EncodePng(engine::Picture(50, 50, {30, 160, 90, 255})));
   std::vector<Device> devices(static_cast<size_t>(options.devices));
   std::mt19937_64 random(12345);
   std::map<std::string, std::set<std::string>> ackedLikes;  // character → devices whose like counted
@@ -227,7 +226,8 @@ Result<LoadReport> RunLoad(const LoadOptions& options) {
   std::vector<double> cpuBefore;
   for (int pid : options.serverPids) cpuBefore.push_back(CpuSeconds(pid));
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+  const auto deadline =
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
   int running = static_cast<int>(devices.size());
   while (running > 0) {
     int still = 0;
@@ -319,7 +319,8 @@ Result<LoadReport> RunLoad(const LoadOptions& options) {
     auto likes = Fetch(check, options.urls[0] + "/v1/characters/" + d.charactorId + "/likes", status);
     const std::string count = "\"likeCount\":" + std::to_string(ackedLikes[d.charactorId].size()) + "}";
     if (!likes || likes->find(count) == std::string::npos)
-      note(report.wrongLikeCounts, "character " + d.charactorId + " has " + likes.value_or("?") + ", expected " + count);
+      note(report.wrongLikeCounts,
+           "character " + d.charactorId + " has " + likes.value_or("?") + ", expected " + count);
   }
   curl_easy_cleanup(check);
   for (Device& d : devices) {

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     start = comma + 1;
   }
   for (const auto& url : o.urls)
-    if (url.rfind("http://127.", 0) != 0 && url.rfind("http://localhost", 0) != 0 && url.rfind("http://[::1]", 0) != 0) {
+    if (url.rfind("http://127.", 0) != 0 && url.rfind("http://localhost", 0) != 0 &&
+        url.rfind("http://[::1]", 0) != 0) {
       std::fprintf(stderr, "doodle-server-load: %s is not a loopback address\n", url.c_str());
       return 2;
     }
