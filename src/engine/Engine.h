@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/AudioService.h"
@@ -88,6 +90,15 @@ class Engine {
   // The app forwards window minimise / restore and quit.
   void NotifyApplicationPause(bool paused);
   void NotifyApplicationQuit();
+  // What lasts one run of the game and no longer: made on first use (main thread), gone with
+  // the engine, so a restart or the next test starts clean with nothing to reset.
+  template <class T>
+  std::shared_ptr<T> RunState() {
+    std::shared_ptr<void>& slot = runState_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return std::static_pointer_cast<T>(slot);
+  }
+
   void RequestQuit() { quitRequested_ = true; }
   bool QuitRequested() const { return quitRequested_; }
 
@@ -134,6 +145,7 @@ class Engine {
   std::function<void(float)> physicsStep_;
   bool quitRequested_ = false;
   Vec2 screenSize_{kCanvasWidth, kCanvasHeight};
+  std::unordered_map<std::type_index, std::shared_ptr<void>> runState_;
 };
 
 }  // namespace doodle::engine

@@ -20,30 +20,22 @@ namespace palette = engine::palette;
 
 namespace {
 
-struct PendingMarks {
-  std::mutex mutex;
-  std::set<std::string> likes, reports;
-};
-
-PendingMarks& Pending() {
-  static PendingMarks marks;
-  return marks;
-}
+using PendingMarks = RateWindow::PendingMarks;
 
 // True when the id was not pending yet (and now is).
-bool Mark(std::set<std::string> PendingMarks::*set, const std::string& id) {
-  std::lock_guard lock(Pending().mutex);
-  return ((Pending().*set).insert(id)).second;
+bool Mark(PendingMarks& marks, std::set<std::string> PendingMarks::*set, const std::string& id) {
+  std::lock_guard lock(marks.mutex);
+  return ((marks.*set).insert(id)).second;
 }
 
-void Unmark(std::set<std::string> PendingMarks::*set, const std::string& id) {
-  std::lock_guard lock(Pending().mutex);
-  (Pending().*set).erase(id);
+void Unmark(PendingMarks& marks, std::set<std::string> PendingMarks::*set, const std::string& id) {
+  std::lock_guard lock(marks.mutex);
+  (marks.*set).erase(id);
 }
 
-bool IsMarked(std::set<std::string> PendingMarks::*set, const std::string& id) {
-  std::lock_guard lock(Pending().mutex);
-  return (Pending().*set).count(id) > 0;
+bool IsMarked(PendingMarks& marks, std::set<std::string> PendingMarks::*set, const std::string& id) {
+  std::lock_guard lock(marks.mutex);
+  return (marks.*set).count(id) > 0;
 }
 
 bool InProfileList(std::vector<std::string> store::UserInfo::*list, const std::string& id) {
@@ -105,8 +97,8 @@ void RateWindow::Init(core::CharactorPtr charactor, RateWindowServices services)
   if (auto* picture = Component<ui::Image>(charaImage)) picture->picture = charactor_->GetSprite().texture;
   SetText(charaNameText, charactor_->name);
   const std::string& id = charactor_->id;
-  SetInteractable(likeButton, !(services_.isLiked && services_.isLiked(id)) && !IsLikePending(id));
-  SetInteractable(outButton, !(services_.isReported && services_.isReported(id)) && !IsReportPending(id));
+  SetInteractable(likeButton, !(services_.isLiked && services_.isLiked(id)) && !IsLikePending(engine(), id));
+  SetInteractable(outButton, !(services_.isReported && services_.isReported(id)) && !IsReportPending(engine(), id));
   SetText(likeCountText, "");
   QueryLikeCount();
 }
@@ -129,11 +121,12 @@ void RateWindow::Like() {
   if (!charactor_ || !services_.like) return;
   SetInteractable(likeButton, false);
   const std::string id = charactor_->id;
-  if (!Mark(&PendingMarks::likes, id)) return;
+  auto marks = engine().RunState<PendingMarks>();
+  if (!Mark(*marks, &PendingMarks::likes, id)) return;
   std::weak_ptr<engine::MainThreadQueue> queue = callback;
-  services_.like(*charactor_, [queue, this, id](Status done) {
+  services_.like(*charactor_, [queue, this, id, marks](Status done) {
     if (!done) {
-      Unmark(&PendingMarks::likes, id);  // may be tried again next time
+      Unmark(*marks, &PendingMarks::likes, id);  // may be tried again next time
       engine::Log::Warning("rate window: like failed: " + done.message());
       return;
     }
@@ -145,23 +138,22 @@ void RateWindow::Report() {
   if (!charactor_ || !services_.report) return;
   SetInteractable(outButton, false);
   const std::string id = charactor_->id;
-  if (!Mark(&PendingMarks::reports, id)) return;
-  services_.report(*charactor_, [id](Status done) {
+  auto marks = engine().RunState<PendingMarks>();
+  if (!Mark(*marks, &PendingMarks::reports, id)) return;
+  services_.report(*charactor_, [id, marks](Status done) {
     if (done) return;
-    Unmark(&PendingMarks::reports, id);
+    Unmark(*marks, &PendingMarks::reports, id);
     engine::Log::Warning("rate window: report failed: " + done.message());
   });
 }
 
 void RateWindow::Update(float) { callback->Drain(); }
 
-bool RateWindow::IsLikePending(const std::string& id) { return IsMarked(&PendingMarks::likes, id); }
-bool RateWindow::IsReportPending(const std::string& id) { return IsMarked(&PendingMarks::reports, id); }
-
-void RateWindow::ForgetPending() {
-  std::lock_guard lock(Pending().mutex);
-  Pending().likes.clear();
-  Pending().reports.clear();
+bool RateWindow::IsLikePending(engine::Engine& engine, const std::string& id) {
+  return IsMarked(*engine.RunState<PendingMarks>(), &PendingMarks::likes, id);
+}
+bool RateWindow::IsReportPending(engine::Engine& engine, const std::string& id) {
+  return IsMarked(*engine.RunState<PendingMarks>(), &PendingMarks::reports, id);
 }
 
 }  // namespace doodle::roster

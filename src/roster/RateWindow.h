@@ -2,10 +2,13 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
+#include "engine/Engine.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Result.h"
@@ -35,10 +38,14 @@ class RateWindow : public engine::Behaviour {
 
   void Update(float dt) override;
 
-  // Process-wide pending marks (any thread); cleared for an id when its request failed.
-  static bool IsLikePending(const std::string& id);
-  static bool IsReportPending(const std::string& id);
-  static void ForgetPending();
+  // Pending marks of this run of the game; a request's completion (any thread) clears the id's
+  // mark when it failed.
+  struct PendingMarks {
+    std::mutex mutex;
+    std::set<std::string> likes, reports;
+  };
+  static bool IsLikePending(engine::Engine& engine, const std::string& id);
+  static bool IsReportPending(engine::Engine& engine, const std::string& id);
 
   engine::NodeRef charaImage, charaNameText, closeButton, likeButton, likeCountText, outButton;
 

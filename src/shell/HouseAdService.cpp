@@ -28,9 +28,13 @@ const std::array<ui::MultilingualText, 6> kTips{{
     {"ストラテジーで おしろを まもろう。", "Guard your castle in the strategy battle."},
 }};
 
-std::shared_ptr<HouseAdService::Showing>& Current() {
-  static std::shared_ptr<HouseAdService::Showing> showing;
-  return showing;
+// The advertisement on screen, one per run of the game.
+struct OnScreen {
+  std::shared_ptr<HouseAdService::Showing> showing;
+};
+
+std::shared_ptr<HouseAdService::Showing>& Current(engine::Engine& engine) {
+  return engine.RunState<OnScreen>()->showing;
 }
 
 class HouseLoadedAd : public LoadedAd {
@@ -38,7 +42,7 @@ class HouseLoadedAd : public LoadedAd {
   HouseLoadedAd(HouseAdService& service, AdKind kind, std::string unitId, int serial)
       : service_(service), kind_(kind), unitId_(std::move(unitId)), serial_(serial) {}
 
-  bool CanShowAd() const override { return !shown_ && !destroyed_ && !HouseAdService::IsShowing(); }
+  bool CanShowAd() const override { return !shown_ && !destroyed_ && !service_.IsShowing(); }
   void Show(std::function<void()> onReward) override {
     if (!CanShowAd()) {
       if (events.failedToOpen) events.failedToOpen("this house advertisement was already shown or released");
@@ -135,7 +139,7 @@ class HouseAdPlayer : public engine::Behaviour {
     if (closed_) return;
     closed_ = true;
     if (showing_->events.closed) showing_->events.closed();
-    if (Current() == showing_) Current().reset();
+    if (Current(engine()) == showing_) Current(engine()).reset();
     engine::Scene* own = engine().scenes().Find(scene::HouseAd);
     if (own && !own->isUnloading()) (void)engine().scenes().Unload(scene::HouseAd);
   }
@@ -177,7 +181,7 @@ class HouseAdPlayer : public engine::Behaviour {
 
 void BuildHouseAd(engine::SceneContext& context) {
   context.sortOrder = HouseAdService::kSortOrder;
-  auto showing = Current();
+  auto showing = Current(context.engine);
   engine::Node& root = context.root;
   layout::AddBackdrop(root, "HouseAdBackdrop");
   if (!showing) return;
@@ -208,7 +212,7 @@ void BuildHouseAd(engine::SceneContext& context) {
 
 }  // namespace
 
-HouseAdService::~HouseAdService() { Current().reset(); }
+HouseAdService::~HouseAdService() { Current(engine_).reset(); }
 
 void HouseAdService::Initialize(std::function<void()> done) {
   if (done) done();
@@ -225,15 +229,15 @@ std::shared_ptr<BannerView> HouseAdService::CreateBanner(const std::string& unit
 
 bool HouseAdService::Present(std::shared_ptr<Showing> showing) {
   if (IsShowing()) return false;
-  Current() = std::move(showing);
+  Current(engine_) = std::move(showing);
   if (Status loaded = engine_.scenes().Load(scene::HouseAd, engine::LoadMode::Additive); !loaded) {
-    Current().reset();
+    Current(engine_).reset();
     return false;
   }
   return true;
 }
 
-bool HouseAdService::IsShowing() { return Current() != nullptr; }
+bool HouseAdService::IsShowing() const { return Current(engine_) != nullptr; }
 
 void HouseAdService::RegisterScene(engine::SceneManager& scenes) {
   scenes.Register(std::string(scene::HouseAd), BuildHouseAd);

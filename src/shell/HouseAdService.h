@@ -37,7 +37,7 @@ class HouseAdService : public AdService {
   };
   // Called by a loaded house advertisement.
   bool Present(std::shared_ptr<Showing> showing);
-  static bool IsShowing();
+  bool IsShowing() const;
 
  private:
   engine::Engine& engine_;

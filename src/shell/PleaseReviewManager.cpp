@@ -1,5 +1,6 @@
 #include "shell/PleaseReviewManager.h"
 
+#include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "store/Repository.h"
@@ -18,8 +19,9 @@ PleaseReviewManager::Answer PleaseReviewManager::StoredAnswer() {
 
 void PleaseReviewManager::Activate() {
   // Once a run at most: reloading the title for a language switch must not ask again.
-  if (askedThisRun_ || StoredAnswer() != Answer::None) return;
-  askedThisRun_ = true;
+  bool& asked = engine().RunState<ThisRun>()->asked;
+  if (asked || StoredAnswer() != Answer::None) return;
+  asked = true;
   node().SetActive(true);
   node().SetAsLastSibling();
 }

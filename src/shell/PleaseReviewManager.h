@@ -20,11 +20,13 @@ class PleaseReviewManager : public engine::Behaviour {
   void AnswerNever();
 
   static Answer StoredAnswer();
-  static void ForgetThisRun() { askedThisRun_ = false; }
+  // Once a run: the title asks at most this often.
+  struct ThisRun {
+    bool asked = false;
+  };
 
  private:
   void Remember(Answer answer);
-  static inline bool askedThisRun_ = false;
 };
 
 }  // namespace doodle::shell

@@ -249,8 +249,6 @@ class RoadTest : public ::testing::Test {
     shell::BattleLocalInterface::instance.reset();
     shell::CharaChooseInterface::instance.reset();
     shell::CharaDetailInterface::instance.reset();
-    shell::PleaseReviewManager::ForgetThisRun();
-    roster::RateWindow::ForgetPending();
   }
 
   std::unique_ptr<engine::SceneTest> game_;

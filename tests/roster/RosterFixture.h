@@ -36,7 +36,6 @@ class RosterTest : public ::testing::Test {
     store::UserInfo::Forget();
     shell::CharaChooseInterface::instance = nullptr;
     shell::CharaDetailInterface::instance = nullptr;
-    RateWindow::ForgetPending();
     for (const char* name : {"Title", "Loading", "Paint", "Bench"}) scene.Register(name, [](engine::SceneContext&) {});
     RegisterRosterScenes(scene.engine().scenes());
   }

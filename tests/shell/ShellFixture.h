@@ -67,7 +67,6 @@ class ShellTest : public ::testing::Test {
     core::translation::SetSettings(std::make_shared<store::ProfileLanguageSettings>());
     core::translation::SetSelectLang(core::LANGUAGE::Invalid);
     ShareAllScenes::ResetAll();
-    PleaseReviewManager::ForgetThisRun();
     AdBaseController::Install(std::make_shared<HouseAdService>(test_.engine()), {});
     LeaderBoardManager::Uninstall();
     ShellScenes::Register(test_.engine());

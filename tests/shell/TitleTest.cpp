@@ -271,7 +271,7 @@ TEST_F(TitleTest, ReviewPromptAppearsOnReturnAndRemembersItsAnswer) {
   ASSERT_TRUE(test_.Press("ReviewNeverButton"));
   EXPECT_FALSE(Shown("PleaseReview"));
   EXPECT_EQ(PleaseReviewManager::StoredAnswer(), PleaseReviewManager::Answer::Never);
-  PleaseReviewManager::ForgetThisRun();
+  test_.engine().RunState<PleaseReviewManager::ThisRun>()->asked = false;  // as a new run would
   ASSERT_TRUE(test_.Press("toBattleLocalButton"));
   ASSERT_TRUE(StepUntilScene("BattleLocalSelect"));
   ASSERT_TRUE(test_.Press("BackButton"));

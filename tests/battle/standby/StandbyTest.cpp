@@ -154,7 +154,6 @@ TEST_F(StandbyTest, TheOpponentButtonIsForOnlineDuelsOnly) {
 
 TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesOnlyIt) {
   StartOnline();
-  roster::RateWindow::ForgetPending();
   auto mine = Fighter(1);
   auto opponent = Fighter(2);
   opponent->name = "Rival";
@@ -169,8 +168,8 @@ TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesO
   Frames(1);
   EXPECT_EQ(scene_.Find("uiParent")->ChildCount(), 1u) << "one window at a time";
   ASSERT_TRUE(Press("RateWindow/Like"));
-  EXPECT_TRUE(roster::RateWindow::IsLikePending(opponent->id));
-  EXPECT_FALSE(roster::RateWindow::IsLikePending(mine->id));
+  EXPECT_TRUE(roster::RateWindow::IsLikePending(scene_.engine(), opponent->id));
+  EXPECT_FALSE(roster::RateWindow::IsLikePending(scene_.engine(), mine->id));
 
   scene_.PressKey(engine::Key::Escape);
   Frames(1);
@@ -180,7 +179,6 @@ TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesO
   Frames(5);
   EXPECT_EQ(Active(), "BattleStandBy");
   EXPECT_TRUE(Profile().StandbyCharactors.has_value());
-  roster::RateWindow::ForgetPending();
 }
 
 TEST_F(StandbyTest, ReturnStartsTheBattleOnlyOnceTheWaitIsOver) {
