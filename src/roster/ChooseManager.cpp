@@ -63,12 +63,15 @@ void ChooseManager::Start() {
   SetOnClick(drawButton, [this] {
     auto select = interface_->onSelect;
     auto back = interface_->whenBack;
-    shell::SceneChanger::Of(engine()).GoToPaint([select, back](core::CharactorPtr created) {
-      if (select)
-        select(std::move(created));
-      else if (back)
-        back();
-    });
+    engine::Engine* e = &engine();
+    shell::SceneChanger::Of(*e).GoToPaint(
+        [select, back](core::CharactorPtr created) {
+          if (select)
+            select(std::move(created));
+          else if (back)
+            back();
+        },
+        [e, roster = interface_] { shell::SceneChanger::Of(*e).GoToCharaChoose(roster); });
   });
 
   if (auto* control = Component<Pager>(pager))
@@ -131,6 +134,11 @@ engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {
 void ChooseManager::setChara(ChooseCharactor& item, const shell::CharaChoosesCharactor& entry) {
   const int32_t rank = entry.rank;
   const int32_t rate = entry.rate;
+  if (entry.sample) {
+    item.Init(entry.charactor, onSelect, onDetail, IntFeed{}, IntFeed{});
+    item.MarkAsSample();
+    return;
+  }
   item.Init(
       entry.charactor, onSelect, onDetail, [rank](IntReceiver receive) { receive(rank); },
       [rate](IntReceiver receive) { receive(rate); });

@@ -18,6 +18,7 @@
 #include "paint/scene/PaintPlatform.h"
 #include "paint/scene/PinchInput.h"
 #include "paint/scene/WebCam.h"
+#include "sceneutil/ConfirmDialog.h"
 #include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
@@ -218,6 +219,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   m.cropper_ = &ImageCropper::Build(root);
   m.fileList_ = &FileListPanel::Build(root);
   m.nameAndColorSetting_ = &NameAndColorSetting::Build(root);
+  m.discardDialog_ =
+      &sceneutil::ConfirmDialog::Build(root, "DiscardDrawing",
+                                       {Both("この えを すてる？", "Discard this drawing?"), Both("すてる", "Discard"),
+                                        Both("かきつづける", "Keep drawing")});
   m.nameAndColorSetting_->OnCancel = [&m] { m.errorText_->node().SetActive(false); };
 
   m.pinchInput_ = &root.AddComponent<PinchInput>();
@@ -292,6 +297,11 @@ void PaintSceneManager::finish() {
     errorText_->SetText(Both(std::move(japanese), std::move(english)));
     errorText_->node().SetActive(true);
   };
+  // A blank canvas would make an invisible character.
+  if (!HasPaint(mainCanvas_->GetNowAppliedTexture2D())) {
+    showError("まず なにか かいてね", "Draw something first");
+    return;
+  }
   auto generated = core::Charactor::GenerateCharactor(mainCanvas_->GetNowAppliedTexture2D(), language_);
   if (!generated) {
     engine::Log::Error("Generation failed: " + generated.message());
@@ -507,7 +517,17 @@ void PaintSceneManager::Update(float dt) {
 }
 
 void PaintSceneManager::GoBack() {
-  if (mode() != Mode::Drawing) return;
+  if (mode() != Mode::Drawing || discardDialog_->IsVisible()) return;
+  if (!HasPaint(mainCanvas_->GetNowAppliedTexture2D())) return Leave();
+  discardDialog_->Show([this] { Leave(); });
+}
+
+void PaintSceneManager::Leave() {
+  auto back = shell::ShareAllScenes::Paint::whenBack;
+  if (back) {
+    back();
+    return;
+  }
   shell::SceneChanger::Of(engine()).GoToTitle();
 }
 
