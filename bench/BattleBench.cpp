@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "battle/BattleScene.h"
-#include "battle/HeadlessBattle.h"
+#include "battle/rules/HeadlessBattle.h"
 #include "core/Const.h"
 #include "engine/Engine.h"
 

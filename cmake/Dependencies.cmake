@@ -8,6 +8,7 @@ pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 find_package(CLI11 REQUIRED)
+find_package(box2d REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
@@ -36,3 +37,7 @@ if(TARGET RapidJSON)
 else()
   target_include_directories(doodle_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 endif()
+
+# The game server (Boost.Beast/Asio, header-only) and the game's HTTP client (libcurl).
+find_package(Boost 1.74 REQUIRED)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)

@@ -42,6 +42,15 @@ void FailInWindow(const AppOptions& options, SDL_Window* window, const std::stri
     engine::Log::Warning(std::string("the dialog could not be shown: ") + SDL_GetError());
 }
 
+// Something the player must know before playing on, e.g. that damaged saved games were kept aside.
+void Notify(const AppOptions& options, SDL_Window* window, const std::string& message) {
+  std::fprintf(stderr, "doodle-brawl: %s\n", message.c_str());
+  const bool automated =
+      options.scriptFile || options.quitAfter || !options.screenshots.empty() || options.benchFrames > 0;
+  if (!automated && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_WARNING, "Doodle Brawl", message.c_str(), window) != 0)
+    engine::Log::Warning(std::string("the dialog could not be shown: ") + SDL_GetError());
+}
+
 // Everything the loop needs, so Run reads as the frame loop and nothing else.
 struct Session {
   const AppOptions& options;
@@ -137,13 +146,13 @@ struct Session {
   }
 };
 
-Status SetDataFolder(const std::filesystem::path& folder) {
+// --data-dir, else the player's own folder; everything below is handed this one.
+Result<std::filesystem::path> ChooseDataFolder(const std::optional<std::filesystem::path>& requested) {
+  if (!requested) return platform::DefaultDataFolder();
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return Error{"cannot use data folder " + folder.string() + ": " + error.message()};
-  // Everything below finds the folder through platform::DefaultDataFolder().
-  setenv("DOODLE_BRAWL_DATA_DIR", std::filesystem::absolute(folder).c_str(), 1);
-  return {};
+  std::filesystem::create_directories(*requested, error);
+  if (error) return Error{"cannot use data folder " + requested->string() + ": " + error.message()};
+  return std::filesystem::absolute(*requested);
 }
 
 void PrintFrameTimes(std::vector<double>& millis) {
@@ -170,11 +179,11 @@ int RunGame(const AppOptions& options) {
              std::to_string(*options.quitAfter) + " s");
         return 2;
       }
-  if (options.dataDir)
-    if (Status set = SetDataFolder(*options.dataDir); !set) {
-      Fail(set.message());
-      return 1;
-    }
+  const auto dataFolder = ChooseDataFolder(options.dataDir);
+  if (!dataFolder) {
+    Fail(dataFolder.message());
+    return 1;
+  }
   if (options.scriptFile) {
     auto script = InputScript::Load(*options.scriptFile);
     if (!script) {
@@ -229,26 +238,27 @@ int RunGame(const AppOptions& options) {
   session.engine = std::make_unique<engine::Engine>(services);
 
   // The stores outlive every scene: they are stopped after the loop ends.
-  const std::filesystem::path dataFolder = platform::DefaultDataFolder();
   const std::shared_ptr<const engine::Clock> storeClock(services.clock, [](const engine::Clock*) {});
-  if (Status local = store::LocalStore::Start(dataFolder, storeClock); !local) {
+  auto local = store::LocalStore::StartKeepingDamagedAside(*dataFolder, storeClock);
+  if (!local) {
     FailInWindow(options, session.window->window(), local.message());
     return 1;
   }
+  if (*local) Notify(options, session.window->window(), **local);
   struct StoresStop {
     ~StoresStop() {
       store::OnlineStore::Stop();
       store::LocalStore::Stop();
     }
   } storesStop;
-  if (Status online = store::OnlineStore::Start(dataFolder, storeClock, session.mainThread); !online)
+  if (Status online = store::OnlineStore::Start(*dataFolder, storeClock, session.mainThread); !online)
     engine::Log::Warning(online.message() + "; the online modes will report it");
   session.renderer = std::make_unique<Renderer>(session.window->renderer(), TextCache::DefaultFontFile());
   session.translator = std::make_unique<InputTranslator>(session.engine->input());
   session.translator->SetViewport(session.window->viewport(), session.window->windowWidth(),
                                   session.window->windowHeight());
 
-  RegisterGameScenes(*session.engine);
+  RegisterGameScenes(*session.engine, *dataFolder);
   // Runs before the stores stop (declared after them) and while the engine is still there.
   struct ServicesStop {
     ~ServicesStop() { shell::ShellScenes::StopServices(); }

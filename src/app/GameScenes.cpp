@@ -1,14 +1,18 @@
 #include "app/GameScenes.h"
 
+#include "app/SdlClipboard.h"
 #include "app/SdlPaintPlatform.h"
 #include "game/AllScenes.h"
 #include "paint/scene/PaintPlatform.h"
 
 namespace doodle::app {
 
-void RegisterGameScenes(engine::Engine& engine) {
+void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
   paint::PaintPlatform::Install(MakeSdlPaintPlatform());
-  game::RegisterAllScenes(engine);
+  share::SharePlatform platform;
+  platform.clipboard = std::make_shared<SdlClipboard>();
+  share::SharePlatform::Install(std::move(platform));
+  game::RegisterAllScenes(engine, dataFolder);
 }
 
 }  // namespace doodle::app

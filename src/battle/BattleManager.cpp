@@ -3,15 +3,17 @@
 #include <utility>
 
 #include "battle/BattleCameras.h"
-#include "battle/BattleTexts.h"
 #include "battle/Charas.h"
 #include "battle/StoreBattleServices.h"
+#include "battle/rules/BattleTexts.h"
+#include "battle/rules/HeadlessServices.h"
 #include "core/Const.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "share/ReplayCode.h"
 
 namespace doodle::battle {
 
@@ -56,10 +58,18 @@ void BattleManager::Start() {
     params_.rates = {1500, 1500};
     params_.battleType = BattleType::VsLocal;
   }
-  if (!hooks_.services) hooks_.services = std::make_shared<StoreBattleServices>(engine().clock());
   auto noAds = std::make_shared<NoAds>();
+  if (IsReplay()) {
+    // Watching a fight again rates nobody and pays nothing.
+    hooks_.services = std::make_shared<HeadlessServices>(engine().clock().NowTicks());
+    hooks_.rewarded = noAds;
+    hooks_.interstitial = noAds;
+  }
+  if (!hooks_.services) hooks_.services = std::make_shared<StoreBattleServices>(engine().clock());
   if (!hooks_.rewarded) hooks_.rewarded = noAds;
   if (!hooks_.interstitial) hooks_.interstitial = noAds;
+  if (objects_.shareReplayButton) objects_.shareReplayButton->node().SetActive(false);
+  if (objects_.shareReplayText) objects_.shareReplayText->node().SetActive(false);
 
   BattleDef def;
   def.type = params_.battleType;
@@ -75,6 +85,10 @@ void BattleManager::Start() {
     return;
   }
   engine::Random& random = hooks_.rulesRandom ? *hooks_.rulesRandom : engine::Random::Global();
+  if (IsDuel(params_.battleType)) {
+    rulesSeed_ = params_.replaySeed ? params_.replaySeed : hooks_.rulesSeed;
+    if (rulesSeed_) random.InitState(*rulesSeed_);
+  }
   rules_ = std::make_unique<BattleRules>(std::move(def), presentation_, *hooks_.services, random);
   if (IsDuel(params_.battleType))
     aftermath_ = std::make_unique<DuelAftermath>(*hooks_.services, *hooks_.interstitial, *hooks_.rewarded);
@@ -112,6 +126,32 @@ void BattleManager::ShowDuelEnd(const DuelResult& result) {
   if (objects_.DispWhenBattleEnd) objects_.DispWhenBattleEnd->SetActive(true);
   if (aftermath_) aftermath_->Start(result);
   RefreshAftermathObjects();
+  OfferReplay();
+}
+
+void BattleManager::OfferReplay() {
+  if (!rulesSeed_ || !hooks_.copyToClipboard || params_.charactors.size() != 2 || params_.rates.size() != 2) return;
+  auto code = share::ReplayCode::Encode(*params_.charactors[0], *params_.charactors[1], *rulesSeed_,
+                                        {params_.rates[0], params_.rates[1]}, params_.battleType);
+  if (!code) {
+    engine::Log::Message("battle: no replay for this duel: " + code.message());
+    return;
+  }
+  replayCode_ = std::move(*code);
+  if (objects_.shareReplayButton) objects_.shareReplayButton->node().SetActive(true);
+}
+
+bool BattleManager::ShareReplay() {
+  if (replayCode_.empty() || !hooks_.copyToClipboard) return false;
+  const Status copied = hooks_.copyToClipboard(replayCode_);
+  if (!copied) engine::Log::Warning("battle: replay code not copied: " + copied.message());
+  if (objects_.shareReplayText) {
+    objects_.shareReplayText->node().SetActive(true);
+    objects_.shareReplayText->SetText(
+        copied ? engine::ui::MultilingualText{"リプレイコードを コピーしたよ！", "Replay code copied!"}
+               : engine::ui::MultilingualText{"コピー できませんでした", "Could not copy the code."});
+  }
+  return copied.ok();
 }
 
 void BattleManager::RefreshAftermathObjects() {
@@ -121,7 +161,8 @@ void BattleManager::RefreshAftermathObjects() {
   if (objects_.remainInterstitialAdStartDisp)
     objects_.remainInterstitialAdStartDisp->SetActive(aftermath_->CountdownShown());
   if (objects_.rewardvideoButton) {
-    objects_.rewardvideoButton->node().SetActive(aftermath_->RewardButtonShown());
+    // A replay pays nothing, so it offers no video for coins either.
+    objects_.rewardvideoButton->node().SetActive(aftermath_->RewardButtonShown() && !IsReplay());
     objects_.rewardvideoButton->interactable = aftermath_->RewardButtonInteractable();
   }
   if (objects_.moreCoin) objects_.moreCoin->SetActive(aftermath_->MoreCoinShown());

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "battle/BattlePresentation.h"
-#include "battle/BattleRules.h"
-#include "battle/BattleServices.h"
-#include "battle/DuelAftermath.h"
+#include "battle/rules/BattleRules.h"
+#include "battle/rules/BattleServices.h"
+#include "battle/rules/DuelAftermath.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "core/Language.h"
@@ -34,6 +34,8 @@ struct BattleSceneParams {
   std::vector<int32_t> rates;
   // Invalid: the display language.
   core::LANGUAGE language = core::LANGUAGE::Invalid;
+  // A replayed duel: the rules start from this seed, and nothing is rated, paid or advertised.
+  std::optional<int32_t> replaySeed;
 };
 
 // Where the scene goes and what it uses outside itself. Empty entries fall back: the store and the
@@ -48,6 +50,11 @@ struct BattleSceneHooks {
   engine::Random* rulesRandom = nullptr;
   // Seeds the presentation's own generator (cameras, sky, music).
   int32_t presentationSeed = 0;
+  // Seeds the rules' generator when a duel starts, so it can be shared as a replay; unset leaves
+  // the generator as it stands (tests seed it themselves).
+  std::optional<int32_t> rulesSeed;
+  // Puts a replay code on the clipboard; unset hides "Share replay".
+  std::function<Status(const std::string& code)> copyToClipboard;
 };
 
 // The scene objects the controller drives.
@@ -63,6 +70,8 @@ struct BattleSceneObjects {
   engine::Node* moreCoin = nullptr;
   engine::Node* DispWhenBattleEnd = nullptr;
   engine::ui::Button* toTitleButton = nullptr;
+  engine::ui::Button* shareReplayButton = nullptr;
+  engine::ui::Text* shareReplayText = nullptr;
   BattlePresentation::Def presentation;
 };
 
@@ -75,6 +84,8 @@ class BattleManager : public engine::Behaviour {
 
   void ToTitle();
   void ClickRewardVideo();
+  // Copies the finished duel's replay code; false when there is none to copy.
+  bool ShareReplay();
 
   // Null until the scene has started (and for a battle that could not be set up).
   BattleRules* Rules() const { return rules_.get(); }
@@ -84,6 +95,11 @@ class BattleManager : public engine::Behaviour {
   const BattleSceneParams& Params() const { return params_; }
   // Why the battle could not start, when it could not.
   const std::string& SetupError() const { return setupError_; }
+  // The seed the duel's rules started from, when the scene chose or was given one.
+  std::optional<int32_t> RulesSeed() const { return rulesSeed_; }
+  bool IsReplay() const { return params_.replaySeed.has_value(); }
+  // The finished duel as a replay code; empty before the end or when it cannot be replayed.
+  const std::string& ReplayCode() const { return replayCode_; }
 
   void Start() override;
   void Update(float dt) override;
@@ -91,6 +107,7 @@ class BattleManager : public engine::Behaviour {
 
  private:
   void ShowDuelEnd(const DuelResult& result);
+  void OfferReplay();
   void RefreshAftermathObjects();
 
   BattleSceneParams params_;
@@ -103,6 +120,8 @@ class BattleManager : public engine::Behaviour {
   std::optional<RoyaleResult> royaleResult_;
   bool resultHandedOver_ = false;
   std::string setupError_;
+  std::optional<int32_t> rulesSeed_;
+  std::string replayCode_;
 };
 
 }  // namespace doodle::battle

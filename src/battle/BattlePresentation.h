@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/BattlePresenter.h"
-#include "battle/BattleRules.h"
+#include "battle/rules/BattlePresenter.h"
+#include "battle/rules/BattleRules.h"
 
 namespace doodle::engine {
 class AudioService;

@@ -197,12 +197,18 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   titleNode.SetRect(1008, 504, 240, 80);
   objects.toTitleButton = &titleNode.AddComponent<ui::Button>(ui::MultilingualText{"タイトルへ", "To title"});
   objects.toTitleButton->shortcut = engine::Key::Escape;
+  Node& replayNode = end.AddChild("ShareReplayButton");
+  replayNode.SetRect(952, 408, 296, 80);
+  objects.shareReplayButton =
+      &replayNode.AddComponent<ui::Button>(ui::MultilingualText{"リプレイを シェア", "Share replay"});
+  objects.shareReplayText = &AddText(end, "ShareReplayText", {648, 344, 600, 56}, "", 32, palette::White, true);
   end.SetActive(false);
 
   if (setup.params.language == core::LANGUAGE::Invalid) setup.params.language = LanguageOf(context.engine);
   auto& manager = root.AddComponent<BattleManager>(std::move(setup.params), std::move(setup.hooks), objects);
   reward.AddListener([&manager] { manager.ClickRewardVideo(); });
   objects.toTitleButton->AddListener([&manager] { manager.ToTitle(); });
+  objects.shareReplayButton->AddListener([&manager] { manager.ShareReplay(); });
   return manager;
 }
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "battle/CharasAnimation.h"
-#include "battle/Continuation.h"
+#include "battle/rules/CharasAnimation.h"
+#include "battle/rules/Continuation.h"
 #include "engine/Behaviour.h"
 #include "engine/Geometry.h"
 

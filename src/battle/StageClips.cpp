@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "battle/CharasAnimation.h"
+#include "battle/rules/CharasAnimation.h"
 
 namespace doodle::battle {
 

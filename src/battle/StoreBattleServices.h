@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/BattleServices.h"
+#include "battle/rules/BattleServices.h"
 
 namespace doodle::engine {
 class Clock;

@@ -1,13 +1,29 @@
 #include "core/Const.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Arithmetic.h"
 #include "platform/DataFolder.h"
 
 namespace doodle::core {
 
-std::filesystem::path Const::DataPath() { return platform::DefaultDataFolder() / "DrawImages"; }
+namespace {
+
+// Until the game hands over the player's folder, the platform's default one.
+std::filesystem::path& DataFolder() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+}  // namespace
+
+void Const::UseDataFolder(std::filesystem::path folder) { DataFolder() = std::move(folder); }
+
+std::filesystem::path Const::DataPath() {
+  const std::filesystem::path& folder = DataFolder();
+  return (folder.empty() ? platform::DefaultDataFolder() : folder) / "DrawImages";
+}
 
 int Const::GetRateChangeValue(int myRate, int enemyRate, bool win) {
   const float x = static_cast<float>(enemyRate) / static_cast<float>(myRate) * 100.0f;

@@ -22,7 +22,8 @@ class Const {
   static constexpr std::string_view DefaultHissatsuwazaName = "ひっさつわざ";
   static constexpr int SampleCharaCount = 35;
 
-  // The data folder's "DrawImages", where saved PNG files go.
+  // The data folder's "DrawImages", where saved PNG files go. The game gives the folder at start.
+  static void UseDataFolder(std::filesystem::path folder);
   static std::filesystem::path DataPath();
 
   enum class BattleType { Invalid = 0, VsLocal = 1, VsOnline = 2, BattleRoyal = 3, Team = 4 };

@@ -3,6 +3,7 @@
 #include "battle/BattleScene.h"
 #include "battle/setup/SetupScenes.h"
 #include "battle/standby/StandbyScenes.h"
+#include "core/Const.h"
 #include "paint/scene/PaintSceneManager.h"
 #include "roster/RosterScenes.h"
 #include "roster/online/OnlineScenes.h"
@@ -10,7 +11,7 @@
 
 namespace doodle::game {
 
-void RegisterAllScenes(engine::Engine& engine) {
+void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
   paint::RegisterPaintScene(engine.scenes());
   battle::RegisterBattleScene(engine.scenes());
   roster::RegisterRosterScenes(engine.scenes());
@@ -19,7 +20,8 @@ void RegisterAllScenes(engine::Engine& engine) {
   roster::RegisterOnlineScenes(engine.scenes());
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
-  shell::ShellScenes::StartServices(engine);
+  core::Const::UseDataFolder(dataFolder);
+  shell::ShellScenes::StartServices(engine, dataFolder);
 }
 
 }  // namespace doodle::game

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <filesystem>
+
 #include "engine/Engine.h"
 
 namespace doodle::game {
 
 // Registers every scene of the game and starts the shell's services (the stores, when started,
-// must already be running). The window adds its own boot screen and paint platform around this.
-void RegisterAllScenes(engine::Engine& engine);
+// must already be running) on the player's data folder. The window adds its own boot screen and
+// paint platform around this.
+void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& dataFolder);
 
 }  // namespace doodle::game

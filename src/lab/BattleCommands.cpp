@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/FighterCheck.h"
-#include "battle/HeadlessBattle.h"
+#include "battle/rules/FighterCheck.h"
+#include "battle/rules/HeadlessBattle.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
 #include "lab/Commands.h"

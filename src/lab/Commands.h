@@ -10,6 +10,7 @@ void RegisterStoreCommands(CLI::App& app);
 void RegisterOnlineCommands(CLI::App& app);
 void RegisterBattleCommands(CLI::App& app);
 void RegisterPaintCommands(CLI::App& app);
+void RegisterStrategyCommands(CLI::App& app);
 void RegisterSamePictureCommands(CLI::App& app);
 void RegisterShareCommands(CLI::App& app);
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleRules.h"
+#include "battle/rules/BattleRules.h"
 #include "core/Charactor.h"
 
 namespace doodle::lab {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/MainThreadQueue.h"
+#include "engine/Utf8.h"
 #include "lab/Commands.h"
 #include "platform/DataFolder.h"
 #include "platform/Guid.h"
@@ -153,7 +154,12 @@ void Get(const OnlineOptions& o, const std::string& id) {
   auto json = Check(Wait<Result<std::optional<std::string>>>([&](auto done) {
     s.database->Get(*store::DatabasePath::Of({store::RemoteTreeLayout::kCharactors, CheckedId(id)}), done);
   }));
-  Print(json.value_or("null"));
+  if (!json) return Print("null");
+  // Stored text was written by anyone: only valid JSON in valid UTF-8 reaches stdout.
+  auto document = platform::JsonDocument::Parse(*json, store::RemoteTreeLayout::kMaxRecordBytes);
+  if (!document) Fail("the stored record of " + id + " is not valid JSON: " + document.message());
+  if (engine::Utf8::Sanitize(*json).size() != json->size()) Fail("the stored record of " + id + " is not valid UTF-8");
+  Print(*json);
 }
 
 CLI::App* Leaf(CLI::App* family, const char* name, const char* description) {

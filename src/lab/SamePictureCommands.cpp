@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/FighterCheck.h"
+#include "battle/rules/FighterCheck.h"
 #include "core/Charactor.h"
 #include "engine/Random.h"
 #include "lab/Commands.h"

@@ -15,6 +15,7 @@
 #include "platform/Json.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "platform/Ticks.h"
+#include "store/LocalStore.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
@@ -24,6 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using store::Repository;
 using store::UserInfo;
+
+// --start-fresh: a damaged store may be kept aside and replaced by an empty one.
+bool g_startFresh = false;
 
 // One character record with a 50 × 50 picture is a few kilobytes; this is generous.
 constexpr std::uintmax_t kMaxRecordBytes = 4u << 20;
@@ -44,7 +48,20 @@ class OpenStore {
  public:
   explicit OpenStore(const std::string& dataDir) {
     const fs::path folder = dataDir.empty() ? platform::DefaultDataFolder() : fs::path(dataDir);
-    store_ = Check(platform::SqlitePreferenceStore::Open(folder));
+    bool damaged = false;
+    auto opened = platform::SqlitePreferenceStore::Open(folder, &damaged);
+    if (!opened && damaged) {
+      if (!g_startFresh)
+        Fail(opened.message() +
+             "\nNothing was changed. Run again with --start-fresh to keep the file aside under corrupt/ and start "
+             "with an empty store.");
+      auto kept = platform::SqlitePreferenceStore::KeepAside(
+          folder, platform::FormatFileStamp(platform::SystemClock().NowTicks()));
+      if (!kept) Fail(opened.message() + "; it could not be kept aside: " + kept.message());
+      std::fprintf(stderr, "%s\n", store::LocalStore::DamagedNotice(opened.message(), *kept).c_str());
+      opened = platform::SqlitePreferenceStore::Open(folder);
+    }
+    store_ = Check(std::move(opened));
     Repository::Install({store_, std::make_shared<platform::SystemClock>(), folder, nullptr});
   }
   ~OpenStore() { Repository::Uninstall(); }
@@ -168,6 +185,8 @@ void RegisterStoreCommands(CLI::App& app) {
   CLI::App* storeCmd = app.add_subcommand("store", "the player's stored characters, ratings and documents");
   storeCmd->require_subcommand(1);
   storeCmd->add_option("--data-dir", *dataDir, dataDirHelp);
+  const char* startFreshHelp = "keep a damaged store aside under corrupt/ and start with an empty one";
+  storeCmd->add_flag("--start-fresh", g_startFresh, startFreshHelp);
 
   auto key = std::make_shared<std::string>();
   Leaf(storeCmd, "get", "print the raw document under KEY, or null")
@@ -200,6 +219,7 @@ void RegisterStoreCommands(CLI::App& app) {
   CLI::App* profileCmd = app.add_subcommand("profile", "the player profile");
   profileCmd->require_subcommand(1);
   profileCmd->add_option("--data-dir", *dataDir, dataDirHelp);
+  profileCmd->add_flag("--start-fresh", g_startFresh, startFreshHelp);
   Leaf(profileCmd, "show", "print the profile")->callback([=] { ShowProfile(*dataDir); });
   auto change = std::make_shared<std::string>();
   CLI::App* coins = Leaf(profileCmd, "coins", "add (+N) or spend (-N) coins; prints the new count");

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   doodle::lab::RegisterOnlineCommands(app);
   doodle::lab::RegisterBattleCommands(app);
   doodle::lab::RegisterPaintCommands(app);
+  doodle::lab::RegisterStrategyCommands(app);
   doodle::lab::RegisterSamePictureCommands(app);
   doodle::lab::RegisterShareCommands(app);
   try {

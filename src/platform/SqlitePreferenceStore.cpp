@@ -51,9 +51,45 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
+Status CheckHeader(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (ec || size == 0) return {};  // absent or empty: a new store
+  constexpr std::string_view kMagic("SQLite format 3\0", 16);
+  constexpr uintmax_t kHeaderBytes = 100;
+  char head[16] = {};
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  const ssize_t n = ::read(fd, head, sizeof head);
+  ::close(fd);
+  if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kMagic)
+    return Error{"file is not a database"};
+  if (size < kHeaderBytes)
+    return Error{"the file is damaged: " + std::to_string(size) + " bytes, shorter than its header"};
+  return {};
+}
+
+bool IsDamage(int code) {
+  const int primary = code & 0xFF;
+  return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+Status LockFolder(const std::filesystem::path& folder, int& fd) {
+  const std::string lockPath = (folder / SqlitePreferenceStore::kLockFile).string();
+  fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return Error{"cannot open " + lockPath + ": " + std::strerror(errno)};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Error{"another Doodle Brawl is using " + folder.string()};
+    return Error{"cannot lock " + lockPath + ": " + std::strerror(errno)};
+  }
+  return {};
+}
+
 }  // namespace
 
-Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::Open(const std::filesystem::path& folder) {
+Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::Open(const std::filesystem::path& folder,
+                                                                           bool* damaged) {
+  if (damaged) *damaged = false;
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return Error{"cannot create the data folder " + folder.string() + ": " + ec.message()};
@@ -61,23 +97,78 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::Open(const
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore());
   store->folder_ = folder;
 
-  const std::string lockPath = (folder / kLockFile).string();
-  store->lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (store->lockFd_ < 0) return Error{"cannot open " + lockPath + ": " + std::strerror(errno)};
-  if (::flock(store->lockFd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK) return Error{"another Doodle Brawl is using " + folder.string()};
-    return Error{"cannot lock " + lockPath + ": " + std::strerror(errno)};
-  }
+  if (Status locked = LockFolder(folder, store->lockFd_); !locked) return locked.error();
 
   const std::string dbPath = (folder / kDatabaseFile).string();
+  // Text that is plainly no database is refused before SQLite opens it, which could reset the WAL
+  // beside it.
+  if (Status header = CheckHeader(folder / kDatabaseFile); !header) {
+    if (damaged) *damaged = true;
+    return Error{dbPath + ": " + header.message()};
+  }
   if (sqlite3_open_v2(dbPath.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     return store->SqlError("cannot open " + dbPath);
   }
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
-  if (Status s = store->Prepare(); !s) return Error{dbPath + ": " + s.message()};
+  Status s = store->Prepare();
+  if (s) s = store->Check();
+  if (!s) {
+    if (damaged)
+      *damaged = IsDamage(sqlite3_extended_errcode(store->db_)) || s.message().find("damaged") != std::string::npos;
+    return Error{dbPath + ": " + s.message()};
+  }
   return store;
+}
+
+// A damaged page may sit anywhere; quick_check reads them all once (a few ms for a large store).
+Status SqlitePreferenceStore::Check() {
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK)
+    return SqlError("cannot check the file");
+  const int rc = sqlite3_step(check);
+  const std::string verdict = rc == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) : "";
+  sqlite3_finalize(check);
+  if (rc != SQLITE_ROW) return SqlError("cannot check the file");
+  if (verdict != "ok") return Error{"the file is damaged: " + verdict};
+  return {};
+}
+
+Result<std::filesystem::path> SqlitePreferenceStore::KeepAside(const std::filesystem::path& folder,
+                                                               std::string_view stamp) {
+  int lockFd = -1;
+  Status locked = LockFolder(folder, lockFd);
+  struct Unlock {
+    int fd;
+    ~Unlock() {
+      if (fd >= 0) ::close(fd);
+    }
+  } unlock{lockFd};
+  if (!locked) return locked.error();
+  const std::filesystem::path corrupt = folder / "corrupt";
+  std::error_code ec;
+  std::filesystem::create_directories(corrupt, ec);
+  if (ec) return Error{"cannot create " + corrupt.string() + ": " + ec.message()};
+  for (int n = 0; n < 1000; ++n) {
+    const std::string base = "prefs-" + std::string(stamp) + (n == 0 ? "" : "-" + std::to_string(n)) + ".sqlite3";
+    const std::filesystem::path target = corrupt / base;
+    if (std::filesystem::exists(target, ec) || std::filesystem::exists(corrupt / (base + "-wal"), ec)) continue;
+    // The WAL first: a database moved without its WAL would lose what the WAL still holds.
+    for (const char* suffix : {"-wal", "-shm", ""}) {
+      const std::filesystem::path from = folder / (std::string(kDatabaseFile) + suffix);
+      if (!std::filesystem::exists(from, ec)) continue;
+      std::filesystem::rename(from, corrupt / (base + suffix), ec);
+      if (ec) return Error{"cannot move " + from.string() + " to " + corrupt.string() + ": " + ec.message()};
+    }
+    const int dir = ::open(corrupt.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+    return target;
+  }
+  return Error{"too many kept-aside databases named prefs-" + std::string(stamp) + " in " + corrupt.string()};
 }
 
 Status SqlitePreferenceStore::Prepare() {

@@ -22,7 +22,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
   static constexpr const char* kLockFile = "prefs.lock";
 
   // Creates the folder when missing. Fails with "another Doodle Brawl is using DIR" when locked.
-  static Result<std::unique_ptr<SqlitePreferenceStore>> Open(const std::filesystem::path& folder);
+  // A file that is not a readable database (random bytes, truncated, "malformed") sets *damaged.
+  static Result<std::unique_ptr<SqlitePreferenceStore>> Open(const std::filesystem::path& folder,
+                                                             bool* damaged = nullptr);
+  // Moves a damaged database, with its WAL and shared-memory files, to
+  // folder/corrupt/prefs-<stamp>.sqlite3[-wal|-shm] (never replacing an older copy); gives the
+  // database's new path. Nothing is deleted.
+  static Result<std::filesystem::path> KeepAside(const std::filesystem::path& folder, std::string_view stamp);
 
   ~SqlitePreferenceStore() override;
   SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
@@ -47,6 +53,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
  private:
   SqlitePreferenceStore() = default;
   Status Prepare();
+  Status Check();
   Error SqlError(std::string_view what) const;
   // Runs `body` inside BEGIN IMMEDIATE … COMMIT, rolled back when it fails. Caller holds mutex_.
   template <class Body>

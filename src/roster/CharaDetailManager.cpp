@@ -104,9 +104,7 @@ void CharaDetailManager::Refresh() {
   else
     engine::Log::Warning("detail: reveal records unreadable: " + records.message());
 
-  core::LANGUAGE language = profile ? (*profile)->language : core::LANGUAGE::Invalid;
-  if (language == core::LANGUAGE::Invalid)
-    language = engine().IsJapanese() ? core::LANGUAGE::JAPANESE : core::LANGUAGE::ENGLISH;
+  const core::LANGUAGE language = DisplayLanguage();
   std::string comment;
   try {
     int rank = 0;
@@ -174,6 +172,29 @@ bool CharaDetailManager::ReleaseStatus(std::string_view statusstring) {
   }
   Refresh();
   return true;
+}
+
+core::LANGUAGE CharaDetailManager::DisplayLanguage() {
+  auto profile = store::UserInfo::TryInstance();
+  core::LANGUAGE language = profile ? (*profile)->language : core::LANGUAGE::Invalid;
+  if (language == core::LANGUAGE::Invalid)
+    language = engine().IsJapanese() ? core::LANGUAGE::JAPANESE : core::LANGUAGE::ENGLISH;
+  return language;
+}
+
+share::CardShown CharaDetailManager::CardValuesShown() const {
+  share::CardShown shown;
+  if (!charactor) return shown;
+  CharaStatusReleased released;
+  if (auto records = store::Repository::GetCharaReleased()) released = records->GetOne(charactor->id);
+  shown.rank = released.rareReleased;
+  const bool CharaStatusReleased::*flags[7] = {
+      &CharaStatusReleased::hitpointReleased,         &CharaStatusReleased::attackpointReleased,
+      &CharaStatusReleased::diffencepointReleased,    &CharaStatusReleased::speedpointReleased,
+      &CharaStatusReleased::hissatsuwazarateReleased, &CharaStatusReleased::hitrateReleased,
+      &CharaStatusReleased::dodgerateReleased};
+  for (size_t i = 0; i < 7; ++i) shown.statistics[i] = released.*flags[i];
+  return shown;
 }
 
 void CharaDetailManager::AskRemove() { SetActive(confirmPanel, true); }

@@ -10,6 +10,7 @@
 #include "core/Charactor.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
+#include "share/CharacterCard.h"
 #include "shell/CharaDetailInterface.h"
 #include "store/CharaStatusReleased.h"
 
@@ -55,6 +56,10 @@ class CharaDetailManager : public engine::Behaviour {
   // Asks first; RemoveCharactor() runs on "yes".
   void AskRemove();
   void RemoveCharactor();
+  // The profile's language, else the device's.
+  core::LANGUAGE DisplayLanguage();
+  // What a card of this character may show: only what the player has revealed.
+  share::CardShown CardValuesShown() const;
 
   core::CharactorPtr charactor;
   std::optional<int32_t> rate;

@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "roster/CharaDetailManager.h"
+#include "roster/CharaSharePanel.h"
 #include "roster/RosterScenes.h"
 #include "sceneutil/Layout.h"
 
@@ -95,6 +96,36 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   // Esc keeps the character; deleting takes a deliberate press, so Return is left off here.
   Component<ui::Button>(manager.confirmNoButton)->shortcut = engine::Key::Escape;
   manager.confirmPanel = confirm.Ref();
+
+  auto& share = root.AddComponent<CharaSharePanel>();
+  share.openButton =
+      AddButton(card, "ShareButton", {848, 496, 328, 64}, ui::MultilingualText{"シェア", "Share"}).node().Ref();
+  Component<ui::Button>(share.openButton)->fill = palette::Gold;
+  engine::Node& sharing =
+      AddPanel(root, "SharePanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);
+  sharing.GetComponent<ui::Panel>()->raycastTarget = true;
+  engine::Node& shareDialog = AddPanel(sharing, "ShareDialog", {256, 152, 768, 416}, palette::Paper);
+  AddText(shareDialog, "ShareTitle", {32, 16, 704, 64}, ui::MultilingualText{"シェア", "Share"}, 48);
+  share.saveCardButton =
+      AddButton(shareDialog, "SaveCardButton", {64, 96, 304, 64}, ui::MultilingualText{"カードを ほぞん", "Save card"})
+          .node()
+          .Ref();
+  Component<ui::Button>(share.saveCardButton)->fill = palette::Sky;
+  share.copyCodeButton =
+      AddButton(shareDialog, "CopyCodeButton", {400, 96, 304, 64}, ui::MultilingualText{"コードを コピー", "Copy code"})
+          .node()
+          .Ref();
+  Component<ui::Button>(share.copyCodeButton)->fill = palette::Sky;
+  share.messageText = AddText(shareDialog, "ShareMessage", {32, 184, 704, 128}, "", 32).node().Ref();
+  share.closeButton =
+      AddButton(shareDialog, "ShareCloseButton", {576, 328, 160, 64}, ui::MultilingualText{"とじる", "Close"})
+          .node()
+          .Ref();
+  Component<ui::Button>(share.closeButton)->shortcut = engine::Key::Escape;
+  share.panel = sharing.Ref();
+  share.charactor = [&manager] { return manager.charactor; };
+  share.language = [&manager] { return manager.DisplayLanguage(); };
+  share.shown = [&manager] { return manager.CardValuesShown(); };
 }
 
 }  // namespace doodle::roster

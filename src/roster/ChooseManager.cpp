@@ -79,6 +79,14 @@ void ChooseManager::Start() {
   RefreshPage(1);
 }
 
+void ChooseManager::AddImported(core::CharactorPtr charactor) {
+  charactors.emplace_back(0, 0, std::move(charactor));
+  SetActive(emptyPanel, false);
+  const int last = Pager::PageCount(charactors.size());
+  if (auto* control = Component<Pager>(pager)) control->Init(last, last, [this](int page) { RefreshPage(page); });
+  RefreshPage(last);
+}
+
 int ChooseManager::PageNumber() const {
   auto* control = Component<Pager>(pager);
   return control ? control->nowPageNumber : 1;

@@ -32,6 +32,8 @@ class ChooseManager : public engine::Behaviour {
   // The items of the current page in order (those created so far).
   std::vector<ChooseCharactor*> Items() const;
   bool IsEmpty() const { return charactors.empty(); }
+  // A character that arrived while the screen is open joins the end of the list, shown at once.
+  void AddImported(core::CharactorPtr charactor);
 
   std::vector<shell::CharaChoosesCharactor> charactors;
   SelectAction onSelect;

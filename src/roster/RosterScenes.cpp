@@ -8,6 +8,7 @@
 #include "roster/ChooseCharactor.h"
 #include "roster/ChooseManager.h"
 #include "roster/Pager.h"
+#include "roster/RosterSharePanel.h"
 #include "sceneutil/Layout.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
@@ -25,7 +26,7 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
 
   manager.backButton = AddBackButton(root, "BackButton", {32, 16, 160, 64}).node().Ref();
   manager.titleText =
-      AddText(root, "TitleText", {224, 16, 512, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48)
+      AddText(root, "TitleText", {224, 16, 400, 64}, ui::MultilingualText{"キャラクター", "Characters"}, 48)
           .node()
           .Ref();
   Component<ui::Text>(manager.titleText)->color = palette::White;
@@ -50,6 +51,34 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
       AddButton(empty, "DrawButton", {272, 216, 256, 64}, ui::MultilingualText{"かく", "Draw"}).node().Ref();
   Component<ui::Button>(manager.drawButton)->fill = palette::Gold;
   manager.emptyPanel = empty.Ref();
+
+  auto& share = root.AddComponent<RosterSharePanel>();
+  share.openButton =
+      AddButton(root, "CodesButton", {640, 16, 176, 64}, ui::MultilingualText{"コード", "Codes"}).node().Ref();
+  Component<ui::Button>(share.openButton)->fill = palette::Gold;
+  engine::Node& codes = AddPanel(root, "CodesPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);
+  codes.GetComponent<ui::Panel>()->raycastTarget = true;
+  engine::Node& dialog = AddPanel(codes, "CodesDialog", {320, 136, 640, 448}, palette::Paper);
+  AddText(dialog, "CodesTitle", {32, 16, 576, 64}, ui::MultilingualText{"コード", "Codes"}, 48);
+  share.pasteButton =
+      AddButton(dialog, "PasteCodeButton", {64, 96, 512, 64}, ui::MultilingualText{"コードを はりつける", "Paste code"})
+          .node()
+          .Ref();
+  Component<ui::Button>(share.pasteButton)->fill = palette::Sky;
+  share.replayButton = AddButton(dialog, "WatchReplayButton", {64, 176, 512, 64},
+                                 ui::MultilingualText{"リプレイを みる", "Watch replay"})
+                           .node()
+                           .Ref();
+  Component<ui::Button>(share.replayButton)->fill = palette::Sky;
+  share.messageText = AddText(dialog, "CodesMessage", {32, 256, 576, 80}, "", 32).node().Ref();
+  AddText(dialog, "CodesHint", {32, 344, 400, 80},
+          ui::MultilingualText{"カードの PNG を まどに ドロップしても いいよ", "Or drop a card PNG onto the window."},
+          16);
+  share.closeButton =
+      AddButton(dialog, "CodesCloseButton", {448, 360, 160, 64}, ui::MultilingualText{"とじる", "Close"}).node().Ref();
+  Component<ui::Button>(share.closeButton)->shortcut = engine::Key::Escape;
+  share.panel = codes.Ref();
+  share.onImported = [&manager](core::CharactorPtr created) { manager.AddImported(std::move(created)); };
 }
 
 void RegisterRosterScenes(engine::SceneManager& scenes) {

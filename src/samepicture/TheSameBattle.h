@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/Continuation.h"
+#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
 #include "engine/Random.h"
 #include "samepicture/TheSameDeal.h"

@@ -144,6 +144,17 @@ bool SceneChanger::GoToBattle(core::Const::BattleType battleType, Charactors cha
   ShareAllScenes::Battle::charactors = std::move(charactors);
   ShareAllScenes::Battle::rates = std::move(rates);
   ShareAllScenes::Battle::battleType = battleType;
+  ShareAllScenes::Battle::replaySeed.reset();
+  return ChangeTo(scene::Battle);
+}
+
+bool SceneChanger::GoToBattleReplay(core::Const::BattleType battleType, Charactors charactors,
+                                    std::vector<int32_t> rates, int32_t seed) {
+  if (!Accept(scene::Battle)) return false;
+  ShareAllScenes::Battle::charactors = std::move(charactors);
+  ShareAllScenes::Battle::rates = std::move(rates);
+  ShareAllScenes::Battle::battleType = battleType;
+  ShareAllScenes::Battle::replaySeed = seed;
   return ChangeTo(scene::Battle);
 }
 

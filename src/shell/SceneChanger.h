@@ -46,6 +46,9 @@ class SceneChanger : public engine::Behaviour {
   // Stores the pending battle in the profile and saves it before leaving.
   bool GoToBattleStandBy(core::Const::BattleType battleType, Charactors charactors, std::vector<int32_t> rates);
   bool GoToBattle(core::Const::BattleType battleType, Charactors charactors, std::vector<int32_t> rates);
+  // A duel played again from its seed: the same fight, with no rating, coins or advertisements.
+  bool GoToBattleReplay(core::Const::BattleType battleType, Charactors charactors, std::vector<int32_t> rates,
+                        int32_t seed);
   bool GoToBattleResult(Charactors charactersInRankOrder);
   bool GoToBattleOnlineSelect();
   bool GoToBattleOnlineEntry();

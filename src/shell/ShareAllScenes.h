@@ -26,6 +26,9 @@ class ShareAllScenes {
     static inline std::optional<std::vector<int32_t>> rates;
     static inline core::Const::BattleType battleType = core::Const::BattleType::VsLocal;
     static inline bool isShowBanner = true;
+    // A replayed duel starts its rules from this seed and rates nothing; only GoToBattleReplay sets
+    // it, every other way into a battle clears it.
+    static inline std::optional<int32_t> replaySeed;
   };
 
   struct BattleOnline {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/Log.h"
-#include "platform/DataFolder.h"
 #include "platform/Guid.h"
 #include "platform/Settings.h"
 #include "shell/AdBaseController.h"
@@ -45,13 +44,12 @@ void ShellScenes::Register(engine::Engine& engine) {
   ComingSoonScene::RegisterMissing(scenes);
 }
 
-void ShellScenes::StartServices(engine::Engine& engine) {
-  const auto folder = platform::DefaultDataFolder();
-  const auto settings = platform::Settings::Load(folder / platform::Settings::kFileName);
+void ShellScenes::StartServices(engine::Engine& engine, const std::filesystem::path& dataFolder) {
+  const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
   if (!store::Repository::Installed()) {
     // The engine outlives every scene that reads the store; the store only borrows its clock.
     std::shared_ptr<const engine::Clock> clock(&engine.clock(), [](const engine::Clock*) {});
-    if (Status started = store::LocalStore::Start(folder, clock); !started)
+    if (Status started = store::LocalStore::Start(dataFolder, clock); !started)
       engine::Log::Error("The saved games cannot be opened: " + started.message());
   }
   if (!AdBaseController::Installed())

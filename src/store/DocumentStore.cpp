@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <set>
 
 #include "engine/Log.h"
 #include "platform/Ticks.h"
@@ -69,8 +72,20 @@ Status DocumentStore::Write(std::string_view key, std::string_view text) { retur
 
 Status DocumentStore::KeepAside(std::string_view key, std::string_view text, std::string_view reason,
                                 const std::string* repaired) {
+  // Once a copy of this very text failed, every read would try again and log again: say so once.
+  static std::mutex failedMutex;
+  static std::set<std::string> failed;
+  const std::string attempt = dataFolder_.string() + '\0' + std::string(key) + '\0' +
+                              std::to_string(std::hash<std::string_view>{}(text)) + '\0' + std::to_string(text.size());
+  {
+    std::lock_guard lock(failedMutex);
+    if (failed.count(attempt))
+      return Error{Quoted(key) + " is damaged (" + std::string(reason) + ") and could not be kept aside earlier"};
+  }
   auto copy = WriteCopy(key, text);
   if (!copy) {
+    std::lock_guard lock(failedMutex);
+    failed.insert(attempt);
     engine::Log::Error("store: \"" + std::string(key) + "\" is damaged (" + std::string(reason) +
                        ") and could not be kept aside: " + copy.message() + "; left as it is");
     return Error{Quoted(key) + " is damaged (" + std::string(reason) +
@@ -104,7 +119,11 @@ Result<std::filesystem::path> DocumentStore::WriteCopy(std::string_view key, std
     if (fd < 0) return Error{"cannot create " + path.string() + ": " + std::strerror(errno)};
     Status written = WriteAll(fd, text);
     ::close(fd);
-    if (!written) return Error{"cannot write " + path.string() + ": " + written.message()};
+    if (!written) {
+      // A partial copy (a full disk) would pass for the kept text: it goes, the stored text stays.
+      std::filesystem::remove(path, ec);
+      return Error{"cannot write " + path.string() + ": " + written.message()};
+    }
     SyncFolder(folder);
     return path;
   }

@@ -14,13 +14,14 @@ Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_p
   auto local = Repository::Installed();
   if (!local) return local.error();
   const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
-  auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend));
+  auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend), (*local)->store.get());
   if (!database) return Error{"online store: " + database.message()};
   if (auto seeded = SeedEmbeddedIfEmpty(**database, *clock); !seeded)
     engine::Log::Warning("online store: seeding failed: " + seeded.message());
   else if (*seeded > 0)
     engine::Log::Message("online store: seeded " + std::to_string(*seeded) + " characters");
   auto repository = RemoteRepository::Create({*database, std::move(mainThread), (*local)->store, nullptr, nullptr});
+  repository->KeepDamagedOutboxUnder(dataFolder, clock);
   RemoteRepository::Install(repository);
   repository->RetryOutbox();
   return {};

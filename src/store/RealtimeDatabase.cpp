@@ -14,6 +14,15 @@ thread_local bool tIsWorkerThread = false;
 void RealtimeDatabase::MarkWorkerThread() { tIsWorkerThread = true; }
 bool RealtimeDatabase::OnWorkerThread() { return tIsWorkerThread; }
 
+void RealtimeDatabase::Defer(std::function<void()> action) {
+  deferred_.Post([action = std::move(action)] { Complete("deferred", action); });
+}
+
+void RealtimeDatabase::IncrementOnce(const DatabasePath& path, const std::string&, int64_t delta, int64_t writesAtLeast,
+                                     std::vector<ConditionalWrite> writes, CountCallback done) {
+  Increment(path, delta, writesAtLeast, std::move(writes), std::move(done));
+}
+
 void RealtimeDatabase::Complete(const char* what, const std::function<void()>& call) {
   try {
     call();

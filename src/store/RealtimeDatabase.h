@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Result.h"
+#include "store/DeferredWorker.h"
 
 namespace doodle::store {
 
@@ -105,6 +106,10 @@ class RealtimeDatabase {
 
   virtual std::string_view BackendName() const = 0;
 
+  // Runs the action once on a thread of this database, off the caller's stack; the database's end
+  // waits for it. For failures known before anything is sent. Backends queue it with their work.
+  virtual void Defer(std::function<void()> action);
+
   // Raw JSON of the node, nullopt when there is none.
   virtual void Get(const DatabasePath& path, ValueCallback done) = 0;
   // Replaces the node; the JSON text "null" removes it.
@@ -123,8 +128,15 @@ class RealtimeDatabase {
   // `writesAtLeast`, `writes` are applied in the same atomic step. Calls back the new value.
   virtual void Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                          std::vector<ConditionalWrite> writes, CountCallback done) = 0;
+  // The same, applied at most once per request id (1–64 letters, digits, '-' or '_'): the store
+  // remembers the id with the value it gave, and a retry of a request whose answer was lost gets
+  // that value again without counting twice. By default a plain Increment, for a backend whose
+  // server counts one like or report per device anyway.
+  virtual void IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta,
+                             int64_t writesAtLeast, std::vector<ConditionalWrite> writes, CountCallback done);
 
  protected:
+  DeferredWorker deferred_;
   // Runs a caller's completion; one that throws is logged and kept from the worker thread.
   static void Complete(const char* what, const std::function<void()>& call);
 };

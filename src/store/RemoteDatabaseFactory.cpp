@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "store/redis/RedisRealtimeDatabase.h"
+#include "store/server/ServerRealtimeDatabase.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
 
 namespace doodle::store {
@@ -19,7 +20,8 @@ int IntSetting(const platform::Settings& s, const char* key, const char* env, in
 
 Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const platform::Settings& settings,
                                                                       const std::filesystem::path& dataFolder,
-                                                                      std::optional<std::string> backend) {
+                                                                      std::optional<std::string> backend,
+                                                                      platform::PreferenceStore* keyStore) {
   std::string name = backend ? *backend : settings.String("online.backend", "DOODLE_ONLINE_BACKEND").value_or("sqlite");
   if (name == "sqlite") {
     std::error_code ec;
@@ -48,7 +50,26 @@ Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const plat
     if (!db) return db.error();
     return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
   }
-  return Error{"unknown online backend \"" + name + "\" (sqlite or redis)"};
+  if (name == "server") {
+    if (!keyStore) return Error{"the server backend needs the local store for this device's key"};
+    server::ServerRealtimeDatabase::Options options;
+    const std::string urls = settings.String("online.server.url", "DOODLE_SERVER_URL").value_or("");
+    for (size_t start = 0; start <= urls.size();) {
+      size_t comma = urls.find(',', start);
+      if (comma == std::string::npos) comma = urls.size();
+      if (comma > start) options.urls.push_back(urls.substr(start, comma - start));
+      start = comma + 1;
+    }
+    options.http.connectTimeoutMs =
+        IntSetting(settings, "online.server.connectTimeoutMs", "DOODLE_SERVER_CONNECT_TIMEOUT_MS", 2000, 1, 600000);
+    options.http.requestTimeoutMs =
+        IntSetting(settings, "online.server.requestTimeoutMs", "DOODLE_SERVER_TIMEOUT_MS", 5000, 1, 600000);
+    options.http.retries = IntSetting(settings, "online.server.retries", "DOODLE_SERVER_RETRIES", 2, 0, 10);
+    auto db = server::ServerRealtimeDatabase::Open(std::move(options), *keyStore);
+    if (!db) return db.error();
+    return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
+  }
+  return Error{"unknown online backend \"" + name + "\" (sqlite, redis or server)"};
 }
 
 }  // namespace doodle::store

@@ -1,7 +1,6 @@
 #include "store/RemoteLeaderboard.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "engine/Log.h"
 #include "platform/Guid.h"
@@ -10,8 +9,6 @@
 
 namespace doodle::store {
 namespace {
-
-void Defer(std::function<void()> action) { std::thread(std::move(action)).detach(); }
 
 // Cuts at a character boundary, so a long name never ends in half a UTF-8 sequence.
 std::string ClipName(std::string name) {
@@ -70,9 +67,9 @@ Result<LeaderboardRecord> RemoteLeaderboard::ParseRecord(std::string_view player
 void RemoteLeaderboard::Report(std::shared_ptr<RealtimeDatabase> database, const std::string& boardId,
                                LeaderboardRecord record, ReportCallback done) {
   auto path = PathOf(boardId, record.playerId);
-  if (!path) return Defer([done, e = path.error()] { done(e); });
+  if (!path) return database->Defer([done, e = path.error()] { done(e); });
   if (record.score < 0 || record.score > kMaxScore)
-    return Defer([done, score = record.score] {
+    return database->Defer([done, score = record.score] {
       done(Error{"score " + std::to_string(score) + " is out of range (0-" + std::to_string(kMaxScore) + ")"});
     });
   record.name = ClipName(std::move(record.name));
@@ -102,7 +99,8 @@ void RemoteLeaderboard::Report(std::shared_ptr<RealtimeDatabase> database, const
 void RemoteLeaderboard::Load(std::shared_ptr<RealtimeDatabase> database, const std::string& boardId,
                              const std::string& playerId, size_t topCount, StandingsCallback done) {
   if (!RemoteTreeLayout::IsBoardId(boardId))
-    return Defer([done, boardId] { done(Error{"leaderboard id \"" + boardId.substr(0, 64) + "\" is not usable"}); });
+    return database->Defer(
+        [done, boardId] { done(Error{"leaderboard id \"" + boardId.substr(0, 64) + "\" is not usable"}); });
   const DatabasePath board = BoardPath(boardId);
   const size_t count = std::min(topCount, kMaxTopCount);
   auto byScore = DatabaseQuery::OrderByChild(std::string(RemoteTreeLayout::kScoreChild));
@@ -129,7 +127,7 @@ void RemoteLeaderboard::Load(std::shared_ptr<RealtimeDatabase> database, const s
                       });
     });
   };
-  if (count == 0) return Defer(findOwn);
+  if (count == 0) return database->Defer(findOwn);
   database->Query(
       board, DatabaseQuery(byScore).LimitToLast(count),
       [standings, findOwn, done](Result<std::vector<DatabaseChild>> children) {

@@ -4,8 +4,14 @@
 
 #include "engine/Log.h"
 #include "platform/Json.h"
+#include "store/DocumentStore.h"
 
 namespace doodle::store {
+
+void RemoteOutbox::KeepDamagedUnder(std::filesystem::path dataFolder, std::shared_ptr<const engine::Clock> clock) {
+  dataFolder_ = std::move(dataFolder);
+  clock_ = std::move(clock);
+}
 
 std::vector<RemoteOutbox::Entry> RemoteOutbox::Entries() const {
   if (!store_) return {};
@@ -17,7 +23,14 @@ std::vector<RemoteOutbox::Entry> RemoteOutbox::Entries() const {
   if (!*text) return {};
   auto doc = platform::JsonDocument::Parse(**text, 64u << 20);
   if (!doc || !doc->Root().IsArray()) {
-    engine::Log::Warning("online outbox: the stored document is damaged; dropping it");
+    const std::string reason = doc ? "not a list of writes" : doc.message();
+    if (!clock_) {
+      engine::Log::Warning("online outbox: the stored document is damaged (" + reason + "); left as it is");
+      return {};
+    }
+    DocumentStore documents(*store_, *clock_, dataFolder_);
+    if (Status s = documents.KeepAsideStored(kKey, reason, nullptr); !s)
+      engine::Log::Warning("online outbox: " + s.message());
     return {};
   }
   std::vector<Entry> entries;
@@ -57,6 +70,7 @@ void RemoteOutbox::Save(const std::vector<Entry>& entries) {
 }
 
 void RemoteOutbox::Add(Entry entry) {
+  if (!store_) return;
   auto entries = Entries();
   std::erase_if(entries, [&](const Entry& e) { return e.path == entry.path; });
   entries.push_back(std::move(entry));
@@ -68,16 +82,19 @@ void RemoteOutbox::Add(Entry entry) {
 }
 
 void RemoteOutbox::Forget(const std::string& path) {
+  if (!store_) return;
   auto entries = Entries();
   auto before = entries.size();
   std::erase_if(entries, [&](const Entry& e) { return e.path == path; });
   if (entries.size() != before) Save(entries);
 }
 
-std::vector<RemoteOutbox::Entry> RemoteOutbox::Take() {
+void RemoteOutbox::Acknowledge(const Entry& entry) {
+  if (!store_) return;
   auto entries = Entries();
-  if (!entries.empty()) Save({});
-  return entries;
+  auto before = entries.size();
+  std::erase(entries, entry);
+  if (entries.size() != before) Save(entries);
 }
 
 }  // namespace doodle::store

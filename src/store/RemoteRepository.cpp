@@ -3,7 +3,6 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -24,9 +23,6 @@ constexpr int32_t kDefaultRate = 1500;
 
 std::mutex g_installedMutex;
 std::shared_ptr<RemoteRepository> g_installed;
-
-// Failures found before anything is sent still complete off the caller's stack.
-void Defer(std::function<void()> action) { std::thread(std::move(action)).detach(); }
 
 Result<DatabasePath> PathOf(std::string_view collection, std::string_view id) {
   if (!platform::IsGuid(id)) return Error{"character id \"" + std::string(id.substr(0, 64)) + "\" is not a GUID"};
@@ -112,7 +108,7 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
   auto path = DatabasePath::Parse(entry.path);
   if (!path) {
     Log::Error("online store: not writing " + entry.path + ": " + path.message());
-    if (reported) Defer([reported, e = path.error()] { reported(e); });
+    if (reported) services_.database->Defer([reported, e = path.error()] { reported(e); });
     return;
   }
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
@@ -121,11 +117,14 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
       if (!s) Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + ")");
       return reported(s);
     }
-    if (s) return;
-    Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
+    if (!s) {
+      Log::Warning("online store: writing " + entry.path + " failed (" + s.message() + "); kept for a retry");
+      return;
+    }
+    // Only now may it leave the outbox; if the game is gone first, it is simply sent again.
     if (auto self = weak.lock())
       self->PostToMain([weak, entry] {
-        if (auto me = weak.lock()) me->outbox_.Add(entry);
+        if (auto me = weak.lock()) me->outbox_.Acknowledge(entry);
       });
   };
   if (entry.json)
@@ -134,30 +133,33 @@ void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reporte
     services_.database->Remove(*path, done);
 }
 
+void RemoteRepository::SendKept(RemoteOutbox::Entry entry) {
+  outbox_.Add(entry);
+  SendWrite(std::move(entry));
+}
+
 void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor) {
   auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
   if (!path) return Log::Error("online store: not uploading: " + path.message());
-  outbox_.Forget(path->ToString());
-  SendWrite({path->ToString(), charactor.ToJson()});
+  SendKept({path->ToString(), charactor.ToJson()});
 }
 
 void RemoteRepository::MergeRateToRemote(const Rate& rate) {
   auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
   if (!path) return Log::Error("online store: not writing the rate: " + path.message());
-  outbox_.Forget(path->ToString());
-  SendWrite({path->ToString(), RateJson(rate)});
+  SendKept({path->ToString(), RateJson(rate)});
 }
 
 void RemoteRepository::MergeCharactorToRemote(const core::Charactor& charactor, DoneCallback done) {
   auto path = PathOf(RemoteTreeLayout::kCharactors, charactor.id);
-  if (!path) return Defer([done, e = path.error()] { done(e); });
+  if (!path) return services_.database->Defer([done, e = path.error()] { done(e); });
   outbox_.Forget(path->ToString());
   SendWrite({path->ToString(), charactor.ToJson()}, std::move(done));
 }
 
 void RemoteRepository::MergeRateToRemote(const Rate& rate, DoneCallback done) {
   auto path = PathOf(RemoteTreeLayout::kRates, rate.id);
-  if (!path) return Defer([done, e = path.error()] { done(e); });
+  if (!path) return services_.database->Defer([done, e = path.error()] { done(e); });
   outbox_.Forget(path->ToString());
   SendWrite({path->ToString(), RateJson(rate)}, std::move(done));
 }
@@ -166,13 +168,17 @@ void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor)
   for (auto collection : {RemoteTreeLayout::kCharactors, RemoteTreeLayout::kRates}) {
     auto path = PathOf(collection, charactor.id);
     if (!path) return Log::Error("online store: not removing: " + path.message());
-    outbox_.Forget(path->ToString());
-    SendWrite({path->ToString(), std::nullopt});
+    SendKept({path->ToString(), std::nullopt});
   }
 }
 
 void RemoteRepository::RetryOutbox() {
-  for (auto& entry : outbox_.Take()) SendWrite(std::move(entry));
+  for (auto& entry : outbox_.Entries()) SendWrite(std::move(entry));
+}
+
+void RemoteRepository::KeepDamagedOutboxUnder(std::filesystem::path dataFolder,
+                                              std::shared_ptr<const engine::Clock> clock) {
+  outbox_.KeepDamagedUnder(std::move(dataFolder), std::move(clock));
 }
 
 // ---- rank reads ----
@@ -196,7 +202,7 @@ void RemoteRepository::CallbackRankFromRemote(int32_t rate, RankCallback callbac
 
 void RemoteRepository::CallbackRateRankFromRemote(const std::string& id, RateRankCallback callback) {
   auto path = PathOf(RemoteTreeLayout::kRates, id);
-  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  if (!path) return services_.database->Defer([callback, e = path.error()] { callback(e); });
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
   services_.database->Get(*path, [weak, id, callback](Result<std::optional<std::string>> stored) {
     if (!stored) {
@@ -229,7 +235,7 @@ void RemoteRepository::CallbackRandomCharactorsFromRemote(int getCount, Characto
   fetch->callback = std::move(callback);
   fetch->attemptsLeft = kRandomAttemptsPerCharactor * static_cast<int>(fetch->getCount) + 5;
   if (fetch->getCount == 0) {
-    return Defer([fetch] { fetch->callback(std::vector<core::CharactorPtr>{}); });
+    return services_.database->Defer([fetch] { fetch->callback(std::vector<core::CharactorPtr>{}); });
   }
   std::lock_guard lock(fetch->lock);
   TopUp(fetch);
@@ -420,9 +426,9 @@ void RemoteRepository::TryNearCandidate(const std::shared_ptr<NearSearch>& searc
 
 void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr& charactor,
                                                         LikeCountCallback callback) {
-  if (!charactor) return Defer([callback] { callback(int64_t{0}); });
+  if (!charactor) return services_.database->Defer([callback] { callback(int64_t{0}); });
   auto path = CounterPathOf(KEY_USER_RATING, charactor->id, KEY_LIKE_COUNT);
-  if (!path) return Defer([callback, e = path.error()] { callback(e); });
+  if (!path) return services_.database->Defer([callback, e = path.error()] { callback(e); });
   services_.database->Get(*path, [callback](Result<std::optional<std::string>> stored) {
     if (!stored) {
       Log::Warning("task IsFaulted: " + stored.message());
@@ -438,51 +444,73 @@ void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr
 void RemoteRepository::IncrementUserRatingLikeToRemote(const core::Charactor& charactor, DoneCallback callback) {
   auto path = CounterPathOf(KEY_USER_RATING, charactor.id, KEY_LIKE_COUNT);
   if (!path)
-    return Defer([callback, e = path.error()] {
+    return services_.database->Defer([callback, e = path.error()] {
       if (callback) callback(e);
     });
-  std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  std::string id = charactor.id;
-  services_.database->Increment(*path, 1, std::numeric_limits<int64_t>::max(), {},
-                                [weak, id, callback](Result<int64_t> count) {
-                                  if (!count) {
-                                    Log::Warning("online store: the like of " + id + " failed: " + count.message());
-                                    if (callback) callback(count.error());
-                                    return;
-                                  }
-                                  if (auto self = weak.lock()) {
-                                    auto onLiked = self->services_.onLiked;
-                                    self->PostToMain([onLiked, id] { onLiked(id); });
-                                  }
-                                  if (callback) callback(Status{});
-                                });
+  CountOnce({"like",
+             charactor.id,
+             *path,
+             std::numeric_limits<int64_t>::max(),
+             {},
+             services_.onLiked,
+             std::move(callback),
+             RequestIdFor("like:" + charactor.id),
+             kCountAttempts});
 }
 
 void RemoteRepository::ReportCharactorToRemote(const core::Charactor& charactor, DoneCallback callback) {
   auto path = CounterPathOf(KEY_REPORT, charactor.id, KEY_REPORT_COUNT);
   if (!path)
-    return Defer([callback, e = path.error()] {
+    return services_.database->Defer([callback, e = path.error()] {
       if (callback) callback(e);
     });
   // The fourth report withdraws the character: moved aside in the same atomic step as the count.
   std::vector<ConditionalWrite> withdraw{
       {*DatabasePath::Of({KEY_REPORTED_CHARACTORS, charactor.id}), charactor.ToJson()},
       {*DatabasePath::Of({RemoteTreeLayout::kCharactors, charactor.id}), std::nullopt}};
+  CountOnce({"report", charactor.id, *path, kReportsToWithdraw, std::move(withdraw), services_.onReported,
+             std::move(callback), RequestIdFor("report:" + charactor.id), kCountAttempts});
+}
+
+// A like or report that ended without an answer keeps its request id, so the player's next press
+// of the same button is the same request, never a second count. Requests in flight get their own.
+std::string RemoteRepository::RequestIdFor(const std::string& what) {
+  std::lock_guard lock(requestsMutex_);
+  auto unanswered = pendingRequests_.find(what);
+  if (unanswered == pendingRequests_.end()) return platform::NewGuid();
+  std::string id = std::move(unanswered->second);
+  pendingRequests_.erase(unanswered);
+  return id;
+}
+
+void RemoteRepository::CountOnce(CountRequest request) {
   std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  std::string id = charactor.id;
-  services_.database->Increment(*path, 1, kReportsToWithdraw, std::move(withdraw),
-                                [weak, id, callback](Result<int64_t> count) {
-                                  if (!count) {
-                                    Log::Warning("online store: the report of " + id + " failed: " + count.message());
-                                    if (callback) callback(count.error());
-                                    return;
-                                  }
-                                  if (auto self = weak.lock()) {
-                                    auto onReported = self->services_.onReported;
-                                    self->PostToMain([onReported, id] { onReported(id); });
-                                  }
-                                  if (callback) callback(Status{});
-                                });
+  auto path = request.path;
+  auto requestId = request.requestId;
+  auto atLeast = request.atLeast;
+  auto writes = request.writes;
+  services_.database->IncrementOnce(
+      path, requestId, 1, atLeast, std::move(writes),
+      [weak, request = std::move(request)](Result<int64_t> count) mutable {
+        auto self = weak.lock();
+        if (!count) {
+          // The request may have counted with its answer lost: sending it again is safe.
+          if (self && --request.attemptsLeft > 0) {
+            Log::Warning("online store: the " + request.what + " of " + request.id + " got no answer (" +
+                         count.message() + "); sending it again");
+            return self->CountOnce(std::move(request));
+          }
+          Log::Warning("online store: the " + request.what + " of " + request.id + " failed: " + count.message());
+          if (self) {
+            std::lock_guard lock(self->requestsMutex_);
+            self->pendingRequests_[request.what + ":" + request.id] = request.requestId;
+          }
+          if (request.callback) request.callback(count.error());
+          return;
+        }
+        if (self) self->PostToMain([note = request.note, id = request.id] { note(id); });
+        if (request.callback) request.callback(Status{});
+      });
 }
 
 }  // namespace doodle::store

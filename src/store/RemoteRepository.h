@@ -1,12 +1,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "core/Charactor.h"
+#include "engine/Clock.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Result.h"
 #include "platform/PreferenceStore.h"
@@ -84,6 +88,8 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
 
   // Sends the writes waiting in the outbox again (main thread; at start-up and now and then).
   void RetryOutbox();
+  // Where a damaged stored outbox is copied before it is replaced.
+  void KeepDamagedOutboxUnder(std::filesystem::path dataFolder, std::shared_ptr<const engine::Clock> clock);
   RealtimeDatabase& Database() { return *services_.database; }
 
  private:
@@ -98,11 +104,29 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   struct NearSearch;
   void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
+  // A like or report: counted once per request id however often it is sent.
+  struct CountRequest {
+    std::string what, id;
+    DatabasePath path;
+    int64_t atLeast;
+    std::vector<ConditionalWrite> writes;
+    std::function<void(const std::string&)> note;
+    DoneCallback callback;
+    std::string requestId;
+    int attemptsLeft;
+  };
+  static constexpr int kCountAttempts = 3;
+  std::string RequestIdFor(const std::string& what);
+  void CountOnce(CountRequest request);
   void SendWrite(RemoteOutbox::Entry entry, DoneCallback reported = {});
+  // Fire-and-forget: stored in the outbox first, so no moment loses it.
+  void SendKept(RemoteOutbox::Entry entry);
   void PostToMain(std::function<void()> action);
 
   Services services_;
   RemoteOutbox outbox_;
+  std::mutex requestsMutex_;
+  std::map<std::string, std::string> pendingRequests_;
 };
 
 }  // namespace doodle::store

@@ -263,13 +263,14 @@ Status Repository::MergeCharactor(const core::CharactorPtr& charactor) {
   if (Status s = RecordLimits::CheckCharactor(*charactor); !s) return s;
   return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
     if (Status s = cache.charactors.Load(store, docs); !s) return s;
-    if (cache.charactors.Find(charactor->id) == cache.charactors.npos) {
-      auto rate = NewRate(charactor->id, DefaultRate);
-      if (!rate) return rate.error();
-      if (Status s = MergeRate(*rate); !s) return s;
-    }
+    const bool isNew = cache.charactors.Find(charactor->id) == cache.charactors.npos;
+    // The character before its rating, so a failure in between never leaves an orphan rating.
     // The cache keeps its own copy: the caller goes on changing the record it merged.
-    return cache.charactors.Put(store, CopyRecord(*charactor));
+    if (Status s = cache.charactors.Put(store, CopyRecord(*charactor)); !s) return s;
+    if (!isNew) return {};
+    auto rate = NewRate(charactor->id, DefaultRate);
+    if (!rate) return rate.error();
+    return MergeRate(*rate);
   });
 }
 

@@ -1,7 +1,6 @@
 // The repository's remote statics forward to the installed RemoteRepository.
-#include <thread>
-
 #include "engine/Log.h"
+#include "store/DeferredWorker.h"
 #include "store/RemoteRepository.h"
 #include "store/Repository.h"
 
@@ -9,12 +8,18 @@ namespace doodle::store {
 
 namespace {
 
-// Without an installed online store every call still completes once, off the caller's stack.
+// Without an installed online store every call still completes once, off the caller's stack, on
+// one thread that the end of the process waits for.
+DeferredWorker& OfflineWorker() {
+  static DeferredWorker worker;
+  return worker;
+}
+
 template <class Callback>
 bool Missing(const std::shared_ptr<RemoteRepository>& remote, const Callback& callback) {
   if (remote) return false;
   engine::Log::Error("online store: not installed");
-  if (callback) std::thread([callback] { callback(Error{"the online store is not available"}); }).detach();
+  if (callback) OfflineWorker().Post([callback] { callback(Error{"the online store is not available"}); });
   return true;
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattlePresenter.h"
-#include "battle/BattleRules.h"
+#include "battle/rules/BattlePresenter.h"
+#include "battle/rules/BattleRules.h"
 #include "core/Charactor.h"
 
 namespace doodle::battle::testing {

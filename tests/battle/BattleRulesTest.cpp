@@ -1,4 +1,4 @@
-#include "battle/BattleRules.h"
+#include "battle/rules/BattleRules.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <set>
 
 #include "battle/BattleFixtures.h"
-#include "battle/HeadlessServices.h"
+#include "battle/rules/HeadlessServices.h"
 
 namespace doodle::battle {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "battle/BattleCameras.h"
 #include "battle/Charas.h"
-#include "battle/HeadlessBattle.h"
-#include "battle/HeadlessServices.h"
+#include "battle/rules/HeadlessBattle.h"
+#include "battle/rules/HeadlessServices.h"
 #include "core/Const.h"
 #include "engine/SceneTest.h"
 #include "engine/ui/Button.h"

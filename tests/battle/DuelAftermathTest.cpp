@@ -1,10 +1,10 @@
-#include "battle/DuelAftermath.h"
+#include "battle/rules/DuelAftermath.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "battle/HeadlessServices.h"
+#include "battle/rules/HeadlessServices.h"
 #include "engine/Clock.h"
 
 namespace doodle::battle {

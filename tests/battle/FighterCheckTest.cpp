@@ -1,4 +1,4 @@
-#include "battle/FighterCheck.h"
+#include "battle/rules/FighterCheck.h"
 
 #include <gtest/gtest.h>
 

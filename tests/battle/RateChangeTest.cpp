@@ -1,8 +1,8 @@
-#include "battle/RateChange.h"
+#include "battle/rules/RateChange.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/BattleTexts.h"
+#include "battle/rules/BattleTexts.h"
 
 namespace doodle::battle {
 namespace {

@@ -248,3 +248,33 @@ TEST_F(StoreCommandsTest, BadInputIsRefusedAndLosesNothing) {
 
 }  // namespace
 }  // namespace doodle::lab
+
+namespace doodle::lab {
+namespace {
+
+TEST_F(StoreCommandsTest, ADamagedStoreStopsTheLabUnlessAskedToStartFresh) {
+  const fs::path folder = dir_ / "data";
+  fs::create_directories(folder);
+  const std::string junk(4096, '\x17');
+  std::ofstream(folder / "prefs.sqlite3", std::ios::binary) << junk;
+
+  LabOutput refused = Lab(FolderBy::Option, folder, "store", {"characters"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_THAT(refused.err, HasSubstr("not a database"));
+  EXPECT_THAT(refused.err, HasSubstr("--start-fresh"));
+  EXPECT_TRUE(refused.out.empty());
+  EXPECT_FALSE(fs::exists(folder / "corrupt")) << "nothing is moved without being asked";
+
+  LabOutput fresh = Lab(FolderBy::Option, folder, "store", {"--start-fresh", "characters"});
+  EXPECT_EQ(fresh.exitCode, 0) << fresh.err;
+  EXPECT_EQ(fresh.out, "[]\n");
+  EXPECT_THAT(fresh.err, HasSubstr((folder / "corrupt").string()));
+  std::vector<fs::path> kept;
+  for (const auto& e : fs::directory_iterator(folder / "corrupt")) kept.push_back(e.path());
+  ASSERT_EQ(kept.size(), 1u);
+  std::ifstream in(kept[0], std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+}
+
+}  // namespace
+}  // namespace doodle::lab

@@ -55,8 +55,6 @@ class RoadTest : public ::testing::Test {
         std::filesystem::temp_directory_path() / ("doodle-roadtest-" + std::to_string(::getpid()) + "-" + info->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    // Everything that asks for the data folder (settings, the shell's services) gets ours.
-    ::setenv("DOODLE_BRAWL_DATA_DIR", folder_.c_str(), 1);
     core::Const::GetSampleCharas();  // built before any seed is set
     engine::Random::Global().InitState(kSeed);
     paint::PaintPlatform::Install(paint::PaintPlatform::Headless());
@@ -67,7 +65,6 @@ class RoadTest : public ::testing::Test {
     StopGame();
     StopStores();
     ForgetProcessState();
-    ::unsetenv("DOODLE_BRAWL_DATA_DIR");
     RemoveTempFolder(folder_);
   }
 
@@ -86,7 +83,7 @@ class RoadTest : public ::testing::Test {
   // What the window does after the stores: register everything and open the title.
   void StartGame() {
     StartStores();
-    game::RegisterAllScenes(game_->engine());
+    game::RegisterAllScenes(game_->engine(), folder_);
     ASSERT_TRUE(game_->Load(shell::scene::Title));
   }
   // Quitting: the engine is told, the stores close, and every process-wide state is gone.

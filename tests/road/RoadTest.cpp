@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleRules.h"
+#include "battle/rules/BattleRules.h"
 #include "battle/standby/Loser.h"
 #include "engine/ui/Image.h"
 #include "paint/scene/PaintCanvasView.h"

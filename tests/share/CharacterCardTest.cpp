@@ -49,8 +49,11 @@ TEST(CharacterCard, AnotherDecoderSeesTheSamePictureAndTheCharacter) {
   fs::create_directories(dir);
   CardFont font;
   const std::vector<core::CharactorPtr> records = {testing::Record(testing::Drawing()), core::Const::GetSampleChara(2)};
-  for (const core::CharactorPtr& record : records)
-    for (core::LANGUAGE language : {core::LANGUAGE::JAPANESE, core::LANGUAGE::ENGLISH}) {
+  // One language each: the pure-python reader takes seconds per card.
+  for (size_t i = 0; i < records.size(); ++i) {
+    const core::CharactorPtr& record = records[i];
+    const core::LANGUAGE language = i == 0 ? core::LANGUAGE::JAPANESE : core::LANGUAGE::ENGLISH;
+    {
       SCOPED_TRACE(record->name);
       auto png = CharacterCard::Png(*record, language, font);
       ASSERT_TRUE(png) << png.message();
@@ -75,6 +78,7 @@ TEST(CharacterCard, AnotherDecoderSeesTheSamePictureAndTheCharacter) {
       EXPECT_EQ(read.shared->name, record->name);
       EXPECT_EQ(read.shared->picture, **core::ApplicationUtility::GetTexture2DFromBase64(record->base64image));
     }
+  }
   fs::remove_all(dir);
 }
 

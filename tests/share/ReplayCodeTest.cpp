@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "battle/HeadlessBattle.h"
+#include "battle/rules/HeadlessBattle.h"
 #include "core/CharactorGenerator.h"
 #include "core/Const.h"
 #include "share/ReplayCode.h"

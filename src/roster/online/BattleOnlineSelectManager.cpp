@@ -102,7 +102,7 @@ void BattleOnlineSelectManager::Update(float) {
   const double waited = static_cast<double>(engine().clock().NowTicks() - searchStartTicks_) / engine::kTicksPerSecond;
   if (waited > kSearchTimeoutSeconds) {
     engine::Log::Warning("online hub: no answer to the opponent search in time");
-    NotFound(search_);
+    NotFound(search_, true);
   }
 }
 
@@ -119,7 +119,7 @@ void BattleOnlineSelectManager::ifCharaGetThenGotoStandbyForOnline(const core::C
   Repository::CallbackRateRankFromRemote(yours->id, [this, post, search, yours](Result<store::RateRank> got) {
     if (!got) {
       engine::Log::Warning("online hub: the rate of " + yours->id + " cannot be read: " + got.message());
-      return post([this, search] { NotFound(search); });
+      return post([this, search] { NotFound(search, true); });
     }
     // The opponent query draws from the global generator: ask it from the main thread.
     post([this, search, yours, rate = got->rate] { SearchOpponent(search, yours, rate); });
@@ -133,7 +133,7 @@ void BattleOnlineSelectManager::SearchOpponent(uint64_t search, const core::Char
       yours->id, yourRate, [this, post, search, yours, yourRate](Result<store::NearRateOpponent> got) {
         if (!got) {
           engine::Log::Warning("online hub: the opponent search failed: " + got.message());
-          return post([this, search] { NotFound(search); });
+          return post([this, search] { NotFound(search, true); });
         }
         post([this, search, yours, yourRate, opponent = std::move(*got)] { Found(search, yours, yourRate, opponent); });
       });
@@ -149,8 +149,13 @@ void BattleOnlineSelectManager::Found(uint64_t search, const core::CharactorPtr&
     NotFound(search);
 }
 
-void BattleOnlineSelectManager::NotFound(uint64_t search) {
+void BattleOnlineSelectManager::NotFound(uint64_t search, bool offline) {
   if (search != search_ || !searching_) return;
+  layout::SetText(loadErrorText,
+                  offline ? engine::ui::MultilingualText{"オフラインです。あとで もういちど どうぞ。",
+                                                         "You are offline. Please try again later."}
+                          : engine::ui::MultilingualText{"あいてが みつかりませんでした。もういちど どうぞ。",
+                                                         "No opponent found. Please try again."});
   // Late answers of this search are dropped from now on.
   ++search_;
   searching_ = false;

@@ -28,14 +28,15 @@ class BattleOnlineSelectManager : public engine::Behaviour {
   bool IsSearching() const { return searching_; }
   const std::vector<core::CharactorPtr>& Entered() const { return entered_; }
 
-  engine::NodeRef backButton, entryButton, instantiateParent, Loading, loadError, pager, emptyText;
+  engine::NodeRef backButton, entryButton, instantiateParent, Loading, loadError, loadErrorText, pager, emptyText;
 
  private:
   void Refresh(int page);
   engine::Sequence InstantiatePage(size_t first, size_t count);
   void SearchOpponent(uint64_t search, const core::CharactorPtr& yours, int32_t yourRate);
   void Found(uint64_t search, const core::CharactorPtr& yours, int32_t yourRate, store::NearRateOpponent opponent);
-  void NotFound(uint64_t search);
+  // offline: the store could not be asked, which the player is told instead of "no opponent".
+  void NotFound(uint64_t search, bool offline = false);
   // Posts onto this screen's queue; dropped when the screen is gone.
   std::function<void(std::function<void()>)> Poster() const;
 

@@ -77,10 +77,12 @@ void BuildBattleOnlineSelectScene(engine::SceneContext& context) {
                   MultilingualText{"あいてを さがしています…", "Looking for an opponent…"}, 32);
   m.Loading = loading.Ref();
   Node& error = layout::AddPanel(root, "loadError", {368, 296, 544, 128}, palette::Rose);
-  layout::AddText(
-      error, "loadErrorText", {16, 16, 512, 96},
-      MultilingualText{"あいてが みつかりませんでした。もういちど どうぞ。", "No opponent found. Please try again."},
-      32);
+  m.loadErrorText = layout::AddText(error, "loadErrorText", {16, 16, 512, 96},
+                                    MultilingualText{"あいてが みつかりませんでした。もういちど どうぞ。",
+                                                     "No opponent found. Please try again."},
+                                    32)
+                        .node()
+                        .Ref();
   m.loadError = error.Ref();
 }
 

@@ -39,6 +39,31 @@ end
 return n
 )lua";
 
+// The write script run once per request id: ARGV as above, then the request's key last (one more
+// argument leaves the groups of seven as they are). The value given is kept under that key for a
+// week, and a request that comes again gets it back without counting twice.
+constexpr const char* kOnceScript = R"lua(
+local request = ARGV[#ARGV]
+local seen = redis.call('GET', request)
+if seen then return tonumber(seen) end
+local n = redis.call('INCRBY', ARGV[1], ARGV[2])
+redis.call('SET', request, n, 'EX', 604800)
+if n < tonumber(ARGV[3]) then return n end
+for i = 4, #ARGV - 7, 7 do
+  local vk, ki, si, id = ARGV[i + 1], ARGV[i + 2], ARGV[i + 3], ARGV[i + 4]
+  if ARGV[i] == 'set' then
+    redis.call('SET', vk, ARGV[i + 5])
+    if ki ~= '' then redis.call('ZADD', ki, 0, id) end
+    if si ~= '' then redis.call('ZADD', si, ARGV[i + 6], id) end
+  else
+    redis.call('DEL', vk)
+    if ki ~= '' then redis.call('ZREM', ki, id) end
+    if si ~= '' then redis.call('ZREM', si, id) end
+  end
+end
+return n
+)lua";
+
 // ARGV: the largest length to fetch, then value keys. Each answer is the value, nil when absent, or
 // the value's length when it is larger than that: a huge value is refused without being sent.
 constexpr const char* kCappedGetScript = R"lua(
@@ -210,13 +235,16 @@ class Tree {
   }
 
   Result<int64_t> Increment(const TreeNode& counter, int64_t delta, int64_t atLeast,
-                            const std::vector<std::pair<TreeNode, std::optional<std::string>>>& writes) {
+                            const std::vector<std::pair<TreeNode, std::optional<std::string>>>& writes,
+                            const std::string& requestId = {}) {
     auto call = ScriptCall(ValueKey(counter), delta, atLeast);
+    if (!requestId.empty()) call[1] = kOnceScript;
     for (const auto& [node, json] : writes) {
       auto op = PlanWrite(node, json ? std::optional<std::string_view>(*json) : std::nullopt);
       if (!op) return op.error();
       call.insert(call.end(), op->begin(), op->end());
     }
+    if (!requestId.empty()) call.push_back(prefix_ + "requests:" + requestId);
     auto reply = Run(call);
     if (!reply) return reply.error();
     if (reply->type != RedisReply::Type::Integer) return Error{c_.Name() + ": the increment gave no integer"};
@@ -496,16 +524,24 @@ void RedisRealtimeDatabase::RunTransaction(const DatabasePath& path, Transaction
 
 void RedisRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                                       std::vector<ConditionalWrite> writes, CountCallback done) {
+  IncrementOnce(path, "", delta, writesAtLeast, std::move(writes), std::move(done));
+}
+
+void RedisRealtimeDatabase::IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta,
+                                          int64_t writesAtLeast, std::vector<ConditionalWrite> writes,
+                                          CountCallback done) {
   auto shared = std::make_shared<CountCallback>(std::move(done));
-  Submit({[this, path, delta, writesAtLeast, writes = std::move(writes), shared](RedisConnection& c) {
+  Submit({[this, path, requestId, delta, writesAtLeast, writes = std::move(writes), shared](RedisConnection& c) {
             auto result = [&]() -> Result<int64_t> {
+              if (!requestId.empty() && !DatabasePath::IsValidSegment(requestId))
+                return Error{"request id \"" + requestId.substr(0, 64) + "\" is not 1–64 letters, digits, '-' or '_'"};
               auto node = RemoteTreeLayout::ClassifyCounter(path);
               if (!node) return node.error();
               auto nodes = RemoteTreeLayout::ClassifyWrites(writes);
               if (!nodes) return nodes.error();
               std::vector<std::pair<TreeNode, std::optional<std::string>>> targets;
               for (size_t i = 0; i < writes.size(); ++i) targets.emplace_back(std::move((*nodes)[i]), writes[i].json);
-              return Tree(c, options_.keyPrefix).Increment(*node, delta, writesAtLeast, targets);
+              return Tree(c, options_.keyPrefix).Increment(*node, delta, writesAtLeast, targets, requestId);
             }();
             Complete("increment", [&] { (*shared)(std::move(result)); });
           },

@@ -36,6 +36,8 @@ class RedisRealtimeDatabase final : public RealtimeDatabase {
   void RunTransaction(const DatabasePath& path, TransactionUpdate update, TransactionCallback done) override;
   void Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast, std::vector<ConditionalWrite> writes,
                  CountCallback done) override;
+  void IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta, int64_t writesAtLeast,
+                     std::vector<ConditionalWrite> writes, CountCallback done) override;
 
  private:
   struct Task {

@@ -185,8 +185,14 @@ void SqliteRealtimeDatabase::RunTransaction(const DatabasePath& path, Transactio
 
 void SqliteRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast,
                                        std::vector<ConditionalWrite> writes, CountCallback done) {
+  IncrementOnce(path, "", delta, writesAtLeast, std::move(writes), std::move(done));
+}
+
+void SqliteRealtimeDatabase::IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta,
+                                           int64_t writesAtLeast, std::vector<ConditionalWrite> writes,
+                                           CountCallback done) {
   Submit(
-      [path, delta, writesAtLeast, writes = std::move(writes), done = std::move(done)](SqliteConnection& c) {
+      [path, requestId, delta, writesAtLeast, writes = std::move(writes), done = std::move(done)](SqliteConnection& c) {
         SqliteTree tree(c);
         auto result = [&]() -> Result<int64_t> {
           auto node = RemoteTreeLayout::ClassifyCounter(path);
@@ -194,12 +200,20 @@ void SqliteRealtimeDatabase::Increment(const DatabasePath& path, int64_t delta, 
           auto targetsOr = RemoteTreeLayout::ClassifyWrites(writes);
           if (!targetsOr) return targetsOr.error();
           std::vector<TreeNode>& targets = *targetsOr;
+          if (!requestId.empty() && !DatabasePath::IsValidSegment(requestId))
+            return Error{"request id \"" + requestId.substr(0, 64) + "\" is not 1–64 letters, digits, '-' or '_'"};
           return tree.InTransaction([&]() -> Result<int64_t> {
+            if (!requestId.empty()) {
+              auto seen = tree.RequestOutcome(requestId);
+              if (!seen || *seen) return seen ? **seen : Result<int64_t>(seen.error());
+            }
             auto current = tree.ReadCounter(*node);
             if (!current) return current.error();
             int64_t value = current->value_or(0);
             if (__builtin_add_overflow(value, delta, &value)) return Error{path.ToString() + " would overflow"};
             if (auto s = tree.WriteCounter(*node, value); !s) return s.error();
+            if (!requestId.empty())
+              if (auto s = tree.RememberRequest(requestId, value); !s) return s.error();
             if (value < writesAtLeast) return value;
             for (size_t i = 0; i < writes.size(); ++i) {
               Status s = writes[i].json ? tree.Write(targets[i], *writes[i].json) : tree.Remove(targets[i]);

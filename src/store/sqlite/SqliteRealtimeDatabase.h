@@ -40,6 +40,8 @@ class SqliteRealtimeDatabase final : public RealtimeDatabase {
   void RunTransaction(const DatabasePath& path, TransactionUpdate update, TransactionCallback done) override;
   void Increment(const DatabasePath& path, int64_t delta, int64_t writesAtLeast, std::vector<ConditionalWrite> writes,
                  CountCallback done) override;
+  void IncrementOnce(const DatabasePath& path, const std::string& requestId, int64_t delta, int64_t writesAtLeast,
+                     std::vector<ConditionalWrite> writes, CountCallback done) override;
 
  private:
   using Task = std::function<void(SqliteConnection&)>;

@@ -33,6 +33,7 @@ CREATE TABLE IF NOT EXISTS scores(
 CREATE INDEX IF NOT EXISTS scores_by_score ON scores(board, score, id);
 CREATE TABLE IF NOT EXISTS score_counts(
   board TEXT NOT NULL, node INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY(board, node)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS requests(id TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL) WITHOUT ROWID;
 )sql";
 
 // Keys are validated segments, all below DEL, so these bounds take in every key.
@@ -233,6 +234,21 @@ Result<std::optional<int64_t>> SqliteTree::ReadCounter(const TreeNode& node) {
   if ((*st)->Step()) return std::optional<int64_t>{(*st)->Int64(0)};
   if ((*st)->Failure()) return Error{"online store: " + *(*st)->Failure()};
   return std::optional<int64_t>{};
+}
+
+Result<std::optional<int64_t>> SqliteTree::RequestOutcome(std::string_view requestId) {
+  auto st = c_.Prepare("SELECT value FROM requests WHERE id = ?1");
+  if (!st) return st.error();
+  (*st)->Bind(1, requestId);
+  if ((*st)->Step()) return std::optional<int64_t>{(*st)->Int64(0)};
+  if ((*st)->Failure()) return Error{"online store: " + *(*st)->Failure()};
+  return std::optional<int64_t>{};
+}
+
+Status SqliteTree::RememberRequest(std::string_view requestId, int64_t value) {
+  auto st = c_.Prepare("INSERT INTO requests(id, value) VALUES(?1, ?2)");
+  if (!st) return st.error();
+  return (*st)->Bind(1, requestId).Bind(2, value).Run();
 }
 
 Status SqliteTree::WriteCounter(const TreeNode& node, int64_t value) {

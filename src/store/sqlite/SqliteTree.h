@@ -45,6 +45,9 @@ class SqliteTree {
   Result<int64_t> Count(const TreeNode& node, const DatabaseQuery& q);
   Result<std::optional<int64_t>> ReadCounter(const TreeNode& node);
   Status WriteCounter(const TreeNode& node, int64_t value);
+  // The value a request with this id was answered with, if it ran before.
+  Result<std::optional<int64_t>> RequestOutcome(std::string_view requestId);
+  Status RememberRequest(std::string_view requestId, int64_t value);
   // Bulk loads gather the rate-tree changes and apply each node once.
   void BeginBatch() { batch_.emplace(); }
   Status EndBatch();

@@ -238,6 +238,27 @@ TEST_P(RealtimeDatabaseConformance, IncrementAppliesItsWritesOnceTheThresholdIsR
   EXPECT_EQ(**Get("report/x/reportCount"), "2") << "a refused write leaves the counter as it was";
 }
 
+// A retry of a request whose answer was lost gets the first answer again and counts nothing more.
+TEST_P(RealtimeDatabaseConformance, AnIncrementRequestCountsOnceHoweverOftenItIsSent) {
+  auto once = [&](const std::string& request, std::vector<ConditionalWrite> writes = {}) {
+    return Await<Result<int64_t>>(
+               [&](auto done) { db_->IncrementOnce(P("report/x/reportCount"), request, 1, 2, writes, done); })
+        .value;
+  };
+  ASSERT_TRUE(Set("charactors/x", R"({"v":1})"));
+  std::vector<ConditionalWrite> move{{P("reported-charactors/x"), R"({"v":1})"}, {P("charactors/x"), std::nullopt}};
+  EXPECT_EQ(*once("r-1", move), 1);
+  EXPECT_EQ(*once("r-1", move), 1) << "the same request again";
+  EXPECT_TRUE(Get("charactors/x")->has_value());
+  EXPECT_EQ(*once("r-2", move), 2);
+  EXPECT_FALSE(Get("charactors/x")->has_value()) << "the threshold's writes ran with the second request";
+  ASSERT_TRUE(Set("charactors/x", R"({"v":2})"));
+  EXPECT_EQ(*once("r-2", move), 2);
+  EXPECT_TRUE(Get("charactors/x")->has_value()) << "and do not run again with its retry";
+  EXPECT_EQ(**Get("report/x/reportCount"), "2");
+  EXPECT_FALSE(once("not a segment"));
+}
+
 TEST_P(RealtimeDatabaseConformance, BulkWritesLandTogether) {
   std::vector<std::pair<DatabasePath, std::string>> values;
   for (int i = 0; i < 250; ++i) {

@@ -49,6 +49,22 @@ class FlakyDatabase final : public RealtimeDatabase {
                  CountCallback done) override {
     inner_.Increment(p, d, at, std::move(w), done);
   }
+  // Counts go through, but the next `lostAnswers` answers never arrive (as after a timeout).
+  std::atomic<int> lostAnswers{0}, downCounts{0};
+  void IncrementOnce(const DatabasePath& p, const std::string& r, int64_t d, int64_t at,
+                     std::vector<ConditionalWrite> w, CountCallback done) override {
+    if (downCounts > 0) {
+      --downCounts;
+      return inner_.Get(p, [done](auto) { done(Down()); });
+    }
+    inner_.IncrementOnce(p, r, d, at, std::move(w), [this, done](Result<int64_t> count) {
+      if (lostAnswers > 0) {
+        --lostAnswers;
+        return done(Error{"no answer from the store within 2 s"});
+      }
+      done(std::move(count));
+    });
+  }
 
  private:
   static Error Down() { return Error{"the store is down"}; }
@@ -112,31 +128,96 @@ TEST(RemoteRepositoryFailures, TheSecondStepOfTheNearRateSearchReportsItsFailure
   EXPECT_FALSE(result.value);
 }
 
-TEST(RemoteRepositoryFailures, FailedWritesWaitInTheOutboxAndAreRetried) {
+std::optional<std::string> Stored(RealtimeDatabase& database, std::string_view path) {
+  return *Await<Result<std::optional<std::string>>>([&](auto done) {
+            database.Get(*DatabasePath::Parse(path), done);
+          }).value;
+}
+
+// A write is in the outbox from before it is sent until the store has it: a failure, a failed
+// resend or a game gone before the answer all leave it there.
+TEST(RemoteRepositoryFailures, WritesWaitInTheOutboxUntilTheStoreHasThem) {
   FlakyHarness h;
   auto c = MakeCharactor();
+  RemoteOutbox outbox(h.outboxStore);
   h.flaky->failWrites = true;
   h.repository->MergeCharactorToRemote(*c);
-  h.WaitForMainThreadWork();
+  ASSERT_EQ(outbox.Entries().size(), 1u) << "stored before it is sent";
   h.repository->MergeRateToRemote(Rate(c->id, 1600, 3));
-  h.WaitForMainThreadWork();
-  RemoteOutbox outbox(h.outboxStore);
-  ASSERT_EQ(outbox.Entries().size(), 2u);
-  EXPECT_EQ(outbox.Entries()[0].path, "charactors/" + c->id);
-  EXPECT_TRUE(h.outboxStore->Get(RemoteOutbox::kKey)->has_value()) << "kept in the local store";
   h.repository->MergeRateToRemote(Rate(c->id, 1650, 4));  // supersedes the failed rate
   h.WaitForMainThreadWork();
   ASSERT_EQ(outbox.Entries().size(), 2u);
+  EXPECT_EQ(outbox.Entries()[0].path, "charactors/" + c->id);
+  EXPECT_EQ(outbox.Entries()[1].json, testing::RateJson(Rate(c->id, 1650, 4)));
+
+  h.repository->RetryOutbox();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  h.mainThread->Drain();
+  EXPECT_EQ(outbox.Entries().size(), 2u) << "a failed resend keeps them";
+
   h.flaky->failWrites = false;
   h.repository->RetryOutbox();
+  for (int i = 0; i < 200 && !outbox.Entries().empty(); ++i) h.WaitForMainThreadWork();
   EXPECT_TRUE(outbox.Entries().empty());
-  std::optional<std::string> rate;
-  for (int i = 0; i < 200 && !rate; ++i) {
-    rate = *Await<Result<std::optional<std::string>>>([&](auto done) {
-              h.backend->database->Get(*DatabasePath::Of({"rates", c->id}), done);
-            }).value;
-  }
-  EXPECT_EQ(rate, testing::RateJson(Rate(c->id, 1650, 4)));
+  EXPECT_EQ(Stored(*h.backend->database, "rates/" + c->id), testing::RateJson(Rate(c->id, 1650, 4)));
+
+  // The store answers only after the game let go of its online half: the write stays and goes again.
+  auto late = MakeCharactor();
+  h.repository->MergeCharactorToRemote(*late);
+  h.repository.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  h.mainThread->Drain();
+  ASSERT_EQ(outbox.Entries().size(), 1u);
+  h.repository = RemoteRepository::Create({h.flaky, h.mainThread, h.outboxStore, [](auto&) {}, [](auto&) {}});
+  h.repository->RetryOutbox();
+  for (int i = 0; i < 200 && !outbox.Entries().empty(); ++i) h.WaitForMainThreadWork();
+  EXPECT_TRUE(outbox.Entries().empty());
+  EXPECT_TRUE(Stored(*h.backend->database, "charactors/" + late->id).has_value());
+}
+
+TEST(RemoteRepositoryFailures, ADamagedOutboxIsKeptAsideLikeEveryDocument) {
+  FlakyHarness h;
+  engine::TestClock clock;
+  h.repository->KeepDamagedOutboxUnder(h.backend->folder, std::shared_ptr<const engine::Clock>(&clock, [](auto*) {}));
+  ASSERT_TRUE(h.outboxStore->Set(RemoteOutbox::kKey, "[{\"path\":"));
+  h.repository->RetryOutbox();
+  EXPECT_FALSE(h.outboxStore->Get(RemoteOutbox::kKey)->has_value());
+  std::vector<std::filesystem::path> copies;
+  for (const auto& e : std::filesystem::directory_iterator(h.backend->folder / "corrupt")) copies.push_back(e.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(copies[0].filename().string().rfind("online_outbox-", 0), 0u) << copies[0];
+  std::ifstream in(copies[0]);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[{\"path\":");
+}
+
+// A like or report whose answer was lost is sent again as the same request: it counts once, and
+// the profile notes it once the store has answered.
+TEST(RemoteRepositoryFailures, LikesAndReportsWithLostAnswersCountOnce) {
+  FlakyHarness h;
+  std::vector<std::string> liked, reported;
+  h.repository = RemoteRepository::Create({h.flaky, h.mainThread, h.outboxStore,
+                                           [&](const std::string& id) { liked.push_back(id); },
+                                           [&](const std::string& id) { reported.push_back(id); }});
+  auto c = MakeCharactor();
+  h.flaky->lostAnswers = 2;
+  auto done = Await<Status>([&](auto d) { h.repository->IncrementUserRatingLikeToRemote(*c, d); });
+  EXPECT_TRUE(done.value) << done.value.message();
+  EXPECT_EQ(Stored(*h.backend->database, "user-ratings/" + c->id + "/likeCount"), "1");
+  h.WaitForMainThreadWork();
+  EXPECT_EQ(liked, std::vector<std::string>{c->id});
+
+  // Every attempt fails: reported failed, and the player's next press is still the same request.
+  h.flaky->lostAnswers = 3;
+  EXPECT_FALSE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "1") << "it did count";
+  h.mainThread->Drain();
+  EXPECT_TRUE(reported.empty()) << "not noted before the store answered";
+  EXPECT_TRUE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "1") << "the press again counts nothing";
+  h.WaitForMainThreadWork();
+  EXPECT_EQ(reported, std::vector<std::string>{c->id});
+  EXPECT_TRUE(Await<Status>([&](auto d) { h.repository->ReportCharactorToRemote(*c, d); }).value);
+  EXPECT_EQ(Stored(*h.backend->database, "report/" + c->id + "/reportCount"), "2") << "a new report is a new request";
 }
 
 TEST(RemoteRepositoryFailures, AnUnreachableRedisFailsEveryPendingRequest) {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Result.h"
+#include "store/redis/RedisConnection.h"
+
+namespace doodle::server {
+
+using store::redis::RedisReply;
+
+// Connections to Redis for what the server keeps outside the game's tree: device keys, owners,
+// who liked or reported what, seen nonces and rate-limit buckets. Each worker thread owns one
+// connection; a batch of commands is one pipelined round trip.
+class RedisPool {
+ public:
+  using Replies = Result<std::vector<RedisReply>>;
+  using Done = std::function<void(Replies)>;
+
+  RedisPool(store::redis::RedisOptions options, int connections);
+  ~RedisPool();
+  RedisPool(const RedisPool&) = delete;
+  RedisPool& operator=(const RedisPool&) = delete;
+
+  void Run(std::vector<std::vector<std::string>> commands, Done done);
+  const std::string& KeyPrefix() const { return options_.keyPrefix; }
+
+ private:
+  struct Job {
+    std::vector<std::vector<std::string>> commands;
+    Done done;
+  };
+  void WorkerLoop();
+
+  store::redis::RedisOptions options_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace doodle::server

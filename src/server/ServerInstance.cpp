@@ -1,0 +1,86 @@
+#include "server/ServerInstance.h"
+
+#include <charconv>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/Ticks.h"
+#include "store/RemoteDatabaseFactory.h"
+
+namespace doodle::server {
+
+namespace {
+
+store::redis::RedisOptions RedisOptionsOf(const platform::Settings& s) {
+  store::redis::RedisOptions o;
+  auto number = [&](const char* key, const char* env, int fallback) {
+    auto v = s.Int(key, env);
+    return v && *v > 0 && *v < (1 << 30) ? static_cast<int>(*v) : fallback;
+  };
+  o.host = s.String("online.redis.host", "DOODLE_REDIS_HOST").value_or("127.0.0.1");
+  o.port = number("online.redis.port", "DOODLE_REDIS_PORT", 6379);
+  o.user = s.String("online.redis.user", "DOODLE_REDIS_USER").value_or("");
+  o.password = s.String("online.redis.password", "DOODLE_REDIS_PASSWORD").value_or("");
+  o.database = s.Int("online.redis.db", "DOODLE_REDIS_DB").value_or(0) > 0
+                   ? static_cast<int>(*s.Int("online.redis.db", "DOODLE_REDIS_DB"))
+                   : 0;
+  o.connectTimeoutMs = number("online.redis.connectTimeoutMs", "DOODLE_REDIS_CONNECT_TIMEOUT_MS", 2000);
+  o.commandTimeoutMs = number("online.redis.commandTimeoutMs", "DOODLE_REDIS_TIMEOUT_MS", 2000);
+  o.keyPrefix = s.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
+  return o;
+}
+
+}  // namespace
+
+Status ParseListen(std::string_view text, std::string& host, uint16_t& port) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0)
+    return Error{"--listen wants HOST:PORT, not \"" + std::string(text) + "\""};
+  unsigned value = 0;
+  auto digits = text.substr(colon + 1);
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc{} || end != digits.data() + digits.size() || value > 65535)
+    return Error{"--listen: \"" + std::string(digits) + "\" is not a port"};
+  host = std::string(text.substr(0, colon));
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  port = static_cast<uint16_t>(value);
+  return {};
+}
+
+Result<std::unique_ptr<ServerInstance>> ServerInstance::Start(const ServerConfig& config) {
+  GameApi::Services services;
+  for (int i = 0; i < std::max(1, config.redisConnections); ++i) {
+    auto db = store::RemoteDatabaseFactory::Open(config.settings, std::filesystem::temp_directory_path(), "redis");
+    if (!db) return Error{"the game's store: " + db.message()};
+    services.databases.push_back(*db);
+  }
+  services.redis = std::make_shared<RedisPool>(RedisOptionsOf(config.settings), std::max(1, config.redisConnections));
+  services.nowSeconds = [] { return static_cast<int64_t>(std::time(nullptr)); };
+  services.nowTicks = [] { return platform::SystemClock().NowTicks(); };
+
+  std::unique_ptr<ServerInstance> instance(new ServerInstance());
+  instance->host_ = config.host;
+  instance->api_ = std::make_unique<GameApi>(std::move(services), config.limits);
+  HttpServer::Options options;
+  options.host = config.host;
+  options.port = config.port;
+  options.maxBody = config.limits.maxBody;
+  options.threads = config.threads;
+  options.logRequests = config.logRequests;
+  instance->http_ = std::make_unique<HttpServer>(options, *instance->api_);
+  if (Status started = instance->http_->Start(); !started) return started.error();
+  return instance;
+}
+
+ServerInstance::~ServerInstance() {
+  if (http_) http_->Stop();
+  api_.reset();
+  http_.reset();
+}
+
+std::string ServerInstance::Url() const {
+  const bool v6 = host_.find(':') != std::string::npos;
+  return "http://" + (v6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(Port());
+}
+
+}  // namespace doodle::server
