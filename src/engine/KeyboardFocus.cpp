@@ -79,7 +79,7 @@ bool KeyboardFocus::Navigate(Key key, bool shiftHeld) {
   visible_ = true;
   Node* current = Focused();
   if (!current) {
-    Focus(shiftHeld && tab ? candidates.back() : candidates.front());
+    Focus(Preferred(candidates));
     return true;
   }
   if (tab) {
@@ -104,10 +104,13 @@ bool KeyboardFocus::Navigate(Key key, bool shiftHeld) {
 void KeyboardFocus::AfterInput() {
   if (!visible_ || Focused()) return;
   const std::vector<Node*> candidates = Candidates();
-  if (candidates.empty()) return;
+  if (!candidates.empty()) Focus(Preferred(candidates));
+}
+
+Node* KeyboardFocus::Preferred(const std::vector<Node*>& candidates) {
   for (Node* candidate : candidates)
-    if (FocusableBehaviour(*candidate)->PrefersFocus()) return Focus(candidate);
-  Focus(candidates.front());
+    if (FocusableBehaviour(*candidate)->PrefersFocus()) return candidate;
+  return candidates.front();
 }
 
 }  // namespace doodle::engine

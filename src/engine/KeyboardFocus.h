@@ -31,6 +31,8 @@ class KeyboardFocus {
  private:
   std::vector<Node*> Candidates() const;
   bool IsCandidate(Node& node) const;
+  // The screen's main action when it has one, else the first in draw order.
+  static Node* Preferred(const std::vector<Node*>& candidates);
 
   Engine& engine_;
   NodeRef focused_;
