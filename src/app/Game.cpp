@@ -204,6 +204,9 @@ int RunGame(const AppOptions& options) {
          "). Run it on a desktop, or headless under xvfb-run.");
     return 1;
   }
+  // Four players may each bring a controller; without the subsystem the game runs on keys and touches.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    engine::Log::Warning(std::string("game controllers are not available: ") + SDL_GetError());
   // SDL falls back to an invisible "offscreen" window when there is no display; a player would see
   // nothing, so that counts as no display unless asked for by SDL_VIDEODRIVER.
   const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

@@ -9,6 +9,8 @@ using engine::Key;
 Key KeyFromSdl(SDL_Keycode key) {
   if (key >= SDLK_a && key <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (key - SDLK_a));
   if (key >= SDLK_0 && key <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (key - SDLK_0));
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return static_cast<Key>(static_cast<int>(Key::Keypad1) + (key - SDLK_KP_1));
+  if (key == SDLK_KP_0) return Key::Keypad0;
   switch (key) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK: return Key::Escape;
@@ -39,7 +41,29 @@ bool Repeats(Key key) {
   return key == Key::Backspace || key == Key::Delete || key == Key::Left || key == Key::Right || key == Key::Up ||
          key == Key::Down;
 }
+engine::ControllerButton ButtonFromSdl(Uint8 button) {
+  using engine::ControllerButton;
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return ControllerButton::A;
+    case SDL_CONTROLLER_BUTTON_B: return ControllerButton::B;
+    case SDL_CONTROLLER_BUTTON_X: return ControllerButton::X;
+    case SDL_CONTROLLER_BUTTON_Y: return ControllerButton::Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return ControllerButton::LeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return ControllerButton::RightShoulder;
+    case SDL_CONTROLLER_BUTTON_BACK: return ControllerButton::Back;
+    case SDL_CONTROLLER_BUTTON_START: return ControllerButton::Start;
+    default: return ControllerButton::Unknown;
+  }
+}
+
+// SDL stamps events in milliseconds since it started.
+double Seconds(Uint32 timestamp) { return static_cast<double>(timestamp) / 1000.0; }
+
 }  // namespace
+
+InputTranslator::~InputTranslator() {
+  for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
+}
 
 void InputTranslator::SetViewport(const Viewport& viewport, int windowWidth, int windowHeight) {
   viewport_ = viewport;
@@ -65,9 +89,11 @@ bool InputTranslator::Translate(const SDL_Event& event) {
       mousePosition_ = FromWindow(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
       mouseDown_ = event.type == SDL_MOUSEBUTTONDOWN;
       if (mouseDown_)
-        input_.PushPointerDown(engine::Input::kMouse, mousePosition_.x, mousePosition_.y);
+        input_.PushPointerDown(engine::Input::kMouse, mousePosition_.x, mousePosition_.y,
+                               Seconds(event.button.timestamp));
       else
-        input_.PushPointerUp(engine::Input::kMouse, mousePosition_.x, mousePosition_.y);
+        input_.PushPointerUp(engine::Input::kMouse, mousePosition_.x, mousePosition_.y,
+                             Seconds(event.button.timestamp));
       return true;
     }
     case SDL_MOUSEMOTION:
@@ -82,7 +108,7 @@ bool InputTranslator::Translate(const SDL_Event& event) {
       if (id < 0) return true;
       const LogicalPoint p = FromWindow(event.tfinger.x * windowWidth_, event.tfinger.y * windowHeight_);
       if (event.type == SDL_FINGERDOWN)
-        input_.PushPointerDown(id, p.x, p.y);
+        input_.PushPointerDown(id, p.x, p.y, Seconds(event.tfinger.timestamp));
       else if (event.type == SDL_FINGERMOTION)
         input_.PushPointerMove(id, p.x, p.y);
       else {
@@ -94,12 +120,41 @@ bool InputTranslator::Translate(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const Key key = KeyFromSdl(event.key.keysym.sym);
       if (key == Key::Unknown || (event.key.repeat && !Repeats(key))) return true;
-      input_.PushKeyDown(key);
+      input_.PushKeyDown(key, Seconds(event.key.timestamp));
       return true;
     }
     case SDL_KEYUP: {
       const Key key = KeyFromSdl(event.key.keysym.sym);
       if (key != Key::Unknown) input_.PushKeyUp(key);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+      if (!controller) return true;
+      const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+      if (!controllers_.emplace(id, controller).second) {
+        SDL_GameControllerClose(controller);  // already open: SDL reports some twice at start
+        return true;
+      }
+      input_.PushControllerAdded(id);
+      return true;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = controllers_.find(event.cdevice.which);
+      if (it == controllers_.end()) return true;
+      SDL_GameControllerClose(it->second);
+      controllers_.erase(it);
+      input_.PushControllerRemoved(event.cdevice.which);
+      return true;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      const engine::ControllerButton button = ButtonFromSdl(event.cbutton.button);
+      if (button == engine::ControllerButton::Unknown) return true;
+      if (event.type == SDL_CONTROLLERBUTTONDOWN)
+        input_.PushControllerButtonDown(event.cbutton.which, button, Seconds(event.cbutton.timestamp));
+      else
+        input_.PushControllerButtonUp(event.cbutton.which, button, Seconds(event.cbutton.timestamp));
       return true;
     }
     case SDL_MOUSEWHEEL: {

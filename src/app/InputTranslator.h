@@ -16,6 +16,9 @@ engine::Key KeyFromSdl(SDL_Keycode key);
 class InputTranslator {
  public:
   explicit InputTranslator(engine::Input& input) : input_(input) {}
+  ~InputTranslator();
+  InputTranslator(const InputTranslator&) = delete;
+  InputTranslator& operator=(const InputTranslator&) = delete;
 
   void SetViewport(const Viewport& viewport, int windowWidth, int windowHeight);
   // True when the event was input (consumed).
@@ -31,6 +34,8 @@ class InputTranslator {
   Viewport viewport_;
   int windowWidth_ = Viewport::kLogicalWidth, windowHeight_ = Viewport::kLogicalHeight;
   std::map<SDL_FingerID, int> fingers_;  // SDL finger → engine pointer id 1..
+  // Open game controllers by instance id; plugged in and out at any time.
+  std::map<SDL_JoystickID, SDL_GameController*> controllers_;
   bool mouseDown_ = false;
   LogicalPoint mousePosition_;
 };

@@ -37,6 +37,14 @@ std::vector<SynthTune> BuildEffects() {
                      false,
                      {Track(Waveform::Square, 0.5f, 0.3f, "c5:1 e5:1 g5:1 c6:3 a#5:1 c6:1 d6:1 c6:6"),
                       Track(Waveform::Triangle, 0, 0.5f, "c3:3 g3:3 a#3:3 c4:6")}});
+  // Same picture: the winning tap rings up, a miss buzzes down, the last seconds tick.
+  effects.push_back(
+      {"atari",
+       40,
+       false,
+       {Track(Waveform::Square, 0.25f, 0.35f, "g5:2 c6:2 e6:2 g6:5"), Track(Waveform::Triangle, 0, 0.4f, "c4:11")}});
+  effects.push_back({"miss", 40, false, {Track(Waveform::Square, 0.5f, 0.3f, "e4:4 c4:8", -30)}});
+  effects.push_back({"countdown", 60, false, {Track(Waveform::Square, 0.125f, 0.3f, "a5:3")}});
   return effects;
 }
 

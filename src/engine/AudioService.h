@@ -10,7 +10,7 @@ class AudioService {
  public:
   virtual ~AudioService() = default;
 
-  // Short effects: "click", "hit", "special", "coin", "victory", "scissor".
+  // Short effects: "click", "hit", "special", "coin", "victory", "scissor", "atari", "miss", "countdown".
   virtual void PlaySe(std::string_view name) = 0;
   // Looping music: "title", "battle", "strategy", "samepicture". Replaces the current loop.
   virtual void PlayMusic(std::string_view name) = 0;

@@ -195,7 +195,11 @@ void Engine::ProcessInput() {
       case InputEventType::KeyDown: DispatchKey(event.key); break;
       case InputEventType::TextInput:
       case InputEventType::TextComposition: DispatchToSelected(event); break;
-      case InputEventType::KeyUp: break;
+      case InputEventType::KeyUp:
+      case InputEventType::ControllerButtonDown:
+      case InputEventType::ControllerButtonUp:
+      case InputEventType::ControllerAdded:
+      case InputEventType::ControllerRemoved: break;
     }
   }
   focus_.AfterInput();

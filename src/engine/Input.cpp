@@ -1,5 +1,7 @@
 #include "engine/Input.h"
 
+#include <algorithm>
+
 namespace doodle::engine {
 
 void Input::Push(InputEvent event) {
@@ -15,29 +17,58 @@ InputEvent Event(InputEventType type) {
   return event;
 }
 
-InputEvent PointerAt(InputEventType type, int id, float x, float y) {
+InputEvent PointerAt(InputEventType type, int id, float x, float y, double timestamp) {
   InputEvent event = Event(type);
   event.pointerId = id;
   event.position = {x, y};
+  event.device = id == Input::kMouse ? InputDevice::Mouse : InputDevice::Touch;
+  event.timestamp = timestamp;
+  return event;
+}
+
+InputEvent KeyEvent(InputEventType type, Key key, double timestamp) {
+  InputEvent event = Event(type);
+  event.key = key;
+  event.device = InputDevice::Keyboard;
+  event.timestamp = timestamp;
+  return event;
+}
+
+InputEvent ControllerEvent(InputEventType type, int controller, ControllerButton button, double timestamp) {
+  InputEvent event = Event(type);
+  event.device = InputDevice::Controller;
+  event.deviceId = controller;
+  event.button = button;
+  event.timestamp = timestamp;
   return event;
 }
 
 }  // namespace
 
-void Input::PushPointerDown(int id, float x, float y) { Push(PointerAt(InputEventType::PointerDown, id, x, y)); }
-void Input::PushPointerUp(int id, float x, float y) { Push(PointerAt(InputEventType::PointerUp, id, x, y)); }
-void Input::PushPointerMove(int id, float x, float y) { Push(PointerAt(InputEventType::PointerMove, id, x, y)); }
-
-void Input::PushKeyDown(Key key) {
-  InputEvent event = Event(InputEventType::KeyDown);
-  event.key = key;
-  Push(std::move(event));
+void Input::PushPointerDown(int id, float x, float y, double timestamp) {
+  Push(PointerAt(InputEventType::PointerDown, id, x, y, timestamp));
+}
+void Input::PushPointerUp(int id, float x, float y, double timestamp) {
+  Push(PointerAt(InputEventType::PointerUp, id, x, y, timestamp));
+}
+void Input::PushPointerMove(int id, float x, float y, double timestamp) {
+  Push(PointerAt(InputEventType::PointerMove, id, x, y, timestamp));
 }
 
-void Input::PushKeyUp(Key key) {
-  InputEvent event = Event(InputEventType::KeyUp);
-  event.key = key;
-  Push(std::move(event));
+void Input::PushKeyDown(Key key, double timestamp) { Push(KeyEvent(InputEventType::KeyDown, key, timestamp)); }
+void Input::PushKeyUp(Key key, double timestamp) { Push(KeyEvent(InputEventType::KeyUp, key, timestamp)); }
+
+void Input::PushControllerAdded(int controller) {
+  Push(ControllerEvent(InputEventType::ControllerAdded, controller, ControllerButton::Unknown, 0));
+}
+void Input::PushControllerRemoved(int controller) {
+  Push(ControllerEvent(InputEventType::ControllerRemoved, controller, ControllerButton::Unknown, 0));
+}
+void Input::PushControllerButtonDown(int controller, ControllerButton button, double timestamp) {
+  Push(ControllerEvent(InputEventType::ControllerButtonDown, controller, button, timestamp));
+}
+void Input::PushControllerButtonUp(int controller, ControllerButton button, double timestamp) {
+  Push(ControllerEvent(InputEventType::ControllerButtonUp, controller, button, timestamp));
 }
 
 void Input::PushKeyPress(Key key) {
@@ -86,9 +117,9 @@ std::vector<int> Input::DownPointers() const {
 }
 
 std::vector<InputEvent> Input::TakeQueue() {
-  std::vector<InputEvent> taken;
-  taken.swap(queue_);
-  return taken;
+  frameEvents_.swap(queue_);
+  queue_.clear();
+  return frameEvents_;
 }
 
 void Input::BeginFrame() {
@@ -124,7 +155,14 @@ void Input::Apply(const InputEvent& event) {
       }
       break;
     case InputEventType::TextInput: typed_ += event.text; break;
-    case InputEventType::TextComposition: break;
+    case InputEventType::ControllerAdded:
+      if (std::find(controllers_.begin(), controllers_.end(), event.deviceId) == controllers_.end())
+        controllers_.push_back(event.deviceId);
+      break;
+    case InputEventType::ControllerRemoved: std::erase(controllers_, event.deviceId); break;
+    case InputEventType::TextComposition:
+    case InputEventType::ControllerButtonDown:
+    case InputEventType::ControllerButtonUp: break;
   }
 }
 

@@ -12,7 +12,25 @@
 
 namespace doodle::engine {
 
-enum class InputEventType { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, TextInput, TextComposition };
+enum class InputEventType {
+  PointerDown,
+  PointerUp,
+  PointerMove,
+  KeyDown,
+  KeyUp,
+  TextInput,
+  TextComposition,
+  ControllerButtonDown,
+  ControllerButtonUp,
+  ControllerAdded,
+  ControllerRemoved
+};
+
+// Where an event came from, so several players at one computer can each drive their own part.
+enum class InputDevice : uint8_t { Mouse, Touch, Keyboard, Controller };
+
+// The face and shoulder buttons of a game controller (named by the usual layout's positions).
+enum class ControllerButton : uint8_t { Unknown, A, B, X, Y, LeftShoulder, RightShoulder, Back, Start };
 
 struct InputEvent {
   InputEventType type = InputEventType::PointerMove;
@@ -21,6 +39,12 @@ struct InputEvent {
   Key key = Key::Unknown;
   std::string text;  // UTF-8
   int cursor = 0;    // composition cursor, in code points
+  InputDevice device = InputDevice::Mouse;
+  // The controller's instance id; 0 for the other devices.
+  int deviceId = 0;
+  ControllerButton button = ControllerButton::Unknown;
+  // Seconds on the platform's event clock; 0 when unknown (then only the arrival order counts).
+  double timestamp = 0;
 };
 
 // Mouse, keyboard, text and touches. The app (or a test) pushes events; the engine handles them
@@ -31,11 +55,16 @@ class Input {
   static constexpr size_t kMaxQueued = 4096;  // a flood of events drops the excess, never grows
 
   void Push(InputEvent event);
-  void PushPointerDown(int id, float x, float y);
-  void PushPointerUp(int id, float x, float y);
-  void PushPointerMove(int id, float x, float y);
-  void PushKeyDown(Key key);
-  void PushKeyUp(Key key);
+  void PushPointerDown(int id, float x, float y, double timestamp = 0);
+  void PushPointerUp(int id, float x, float y, double timestamp = 0);
+  void PushPointerMove(int id, float x, float y, double timestamp = 0);
+  void PushKeyDown(Key key, double timestamp = 0);
+  void PushKeyUp(Key key, double timestamp = 0);
+  // A game controller plugged in or out (its instance id), and its buttons.
+  void PushControllerAdded(int controller);
+  void PushControllerRemoved(int controller);
+  void PushControllerButtonDown(int controller, ControllerButton button, double timestamp = 0);
+  void PushControllerButtonUp(int controller, ControllerButton button, double timestamp = 0);
   // Down and up in the same frame, as a quick tap of the key.
   void PushKeyPress(Key key);
   void PushText(std::string utf8);
@@ -46,6 +75,11 @@ class Input {
   // A file dropped onto the window (the path as the platform reports it); seen for one frame.
   void PushDroppedFile(std::string path);
   size_t QueuedCount() const { return queue_.size(); }
+
+  // Every event handled this frame, in the order it arrived.
+  const std::vector<InputEvent>& FrameEvents() const { return frameEvents_; }
+  // The controllers plugged in, in the order they came.
+  const std::vector<int>& Controllers() const { return controllers_; }
 
   // State in the current frame.
   bool IsKeyHeld(Key key) const { return held_[Index(key)]; }
@@ -77,6 +111,8 @@ class Input {
   void Apply(const InputEvent& event);
 
   std::vector<InputEvent> queue_;
+  std::vector<InputEvent> frameEvents_;
+  std::vector<int> controllers_;
   std::array<bool, static_cast<size_t>(Key::Count)> held_{}, pressed_{}, released_{}, consumed_{};
   std::map<int, PointerState> pointers_;
   std::string typed_;

@@ -56,6 +56,16 @@ enum class Key {
   Num7,
   Num8,
   Num9,
+  Keypad0,
+  Keypad1,
+  Keypad2,
+  Keypad3,
+  Keypad4,
+  Keypad5,
+  Keypad6,
+  Keypad7,
+  Keypad8,
+  Keypad9,
   Count
 };
 

@@ -7,6 +7,7 @@
 #include "paint/scene/PaintSceneManager.h"
 #include "roster/RosterScenes.h"
 #include "roster/online/OnlineScenes.h"
+#include "samepicture/TheSameScenes.h"
 #include "shell/ShellScenes.h"
 
 namespace doodle::game {
@@ -18,6 +19,7 @@ void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& data
   battle::RegisterSetupScenes(engine.scenes());
   battle::RegisterStandbyScenes(engine.scenes());
   roster::RegisterOnlineScenes(engine.scenes());
+  samepicture::RegisterTheSameScenes(engine.scenes());
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
   core::Const::UseDataFolder(dataFolder);

@@ -27,6 +27,21 @@ std::vector<core::CharactorPtr> TheSamePool::DistinctById(const std::vector<core
   return distinct;
 }
 
+size_t TheSamePool::FewestDistinct(const std::vector<core::CharactorPtr>& online,
+                                   const std::vector<core::CharactorPtr>& local) {
+  std::unordered_set<std::string> onlineIds;
+  for (const auto& c : online)
+    if (c) onlineIds.insert(c->id);
+  const auto ownDistinct = DistinctById(local);
+  size_t alsoOnline = 0;
+  for (const auto& c : ownDistinct) alsoOnline += onlineIds.count(c->id);
+  // The shuffle may take the ones also fetched first, and repeated own entries.
+  const size_t taken = std::min(online.size(), local.size());
+  const size_t repeats = local.size() - ownDistinct.size();
+  const size_t wasted = std::min(taken, alsoOnline + repeats);
+  return onlineIds.size() + (taken - wasted);
+}
+
 Status TheSamePool::CheckPlayable(const std::vector<core::CharactorPtr>& pool) {
   const size_t distinct = DistinctById(pool).size();
   if (distinct >= kMinDistinctIds) return {};

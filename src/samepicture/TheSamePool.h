@@ -22,8 +22,12 @@ class TheSamePool {
                                                std::vector<core::CharactorPtr> local, engine::Random& shuffle);
   // The first entry of each id, in order; empty entries go too.
   static std::vector<core::CharactorPtr> DistinctById(const std::vector<core::CharactorPtr>& pool);
-  // Whether a deal can be made from the pool (already without repeats).
+  // Whether a deal can be made from the pool.
   static Status CheckPlayable(const std::vector<core::CharactorPtr>& pool);
+  // The fewest different ids Build can give from these, whatever the shuffle picks: own
+  // characters that were also fetched count once.
+  static size_t FewestDistinct(const std::vector<core::CharactorPtr>& online,
+                               const std::vector<core::CharactorPtr>& local);
 };
 
 }  // namespace doodle::samepicture

@@ -168,5 +168,37 @@ TEST(InputQueueTest, AFloodOfEventsIsCapped) {
   EXPECT_EQ(input.QueuedCount(), Input::kMaxQueued);
 }
 
+// Several players at one computer: every event of the frame keeps its device and time, in the
+// order it came, and the plugged controllers are known to scenes loaded later.
+TEST(InputDevicesTest, FrameEventsKeepDeviceAndTimeAndControllersAreTracked) {
+  SceneTest test;
+  Input& input = test.input();
+  input.PushControllerAdded(7);
+  input.PushControllerAdded(3);
+  input.PushKeyDown(Key::Keypad7, 2.5);
+  input.PushPointerDown(2, 10, 20, 2.25);
+  input.PushControllerButtonDown(3, ControllerButton::RightShoulder, 2.75);
+  input.PushPointerDown(Input::kMouse, 1, 1);
+  test.Step();
+  const auto& events = input.FrameEvents();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(events[2].device, InputDevice::Keyboard);
+  EXPECT_EQ(events[2].timestamp, 2.5);
+  EXPECT_EQ(events[3].device, InputDevice::Touch);
+  EXPECT_EQ(events[3].timestamp, 2.25);
+  EXPECT_EQ(events[4].device, InputDevice::Controller);
+  EXPECT_EQ(events[4].deviceId, 3);
+  EXPECT_EQ(events[4].button, ControllerButton::RightShoulder);
+  EXPECT_EQ(events[5].device, InputDevice::Mouse);
+  EXPECT_TRUE(input.WasKeyPressed(Key::Keypad7));
+  EXPECT_EQ(input.Controllers(), (std::vector<int>{7, 3}));
+
+  input.PushControllerRemoved(7);
+  test.Step();
+  EXPECT_EQ(input.Controllers(), std::vector<int>{3});
+  test.Step();
+  EXPECT_TRUE(input.FrameEvents().empty());
+}
+
 }  // namespace
 }  // namespace doodle::engine
