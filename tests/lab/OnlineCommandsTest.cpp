@@ -159,6 +159,24 @@ TEST_P(OnlineCommandsTest, EmptyPoolWithoutSeeding) {
   EXPECT_EQ(Out({"rank", "-1000000"}), std::to_string(seeded));
 }
 
+// A Redis nobody answers at: near is an error like every other command, never a printed null.
+TEST_P(OnlineCommandsTest, AnUnreachableStoreIsAnErrorForEveryRead) {
+  if (GetParam() != "redis") GTEST_SKIP() << "only a server can be unreachable";
+  std::map<std::string, std::string> env = env_;
+  env["DOODLE_REDIS_PORT"] = "1";
+  env["DOODLE_REDIS_CONNECT_TIMEOUT_MS"] = "200";
+  const std::string someone = "0b9e6f3c-2d4a-4c1e-9f7a-5e8d3c2b1a00";
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{"near", someone, "1500"}, {"rank", "1500"}, {"random", "2"}, {"get", someone}}) {
+    std::vector<std::string> full = {"online", "--backend", "redis", "--data-dir", (dir_ / "data").string()};
+    full.insert(full.end(), args.begin(), args.end());
+    LabOutput run = lab_.Run(full, env);
+    EXPECT_EQ(run.exitCode, 1) << args[0] << ": " << run.out;
+    EXPECT_EQ(run.out, "") << args[0];
+    EXPECT_THAT(run.err, HasSubstr("127.0.0.1:1")) << args[0];
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, OnlineCommandsTest, ::testing::Values("sqlite", "redis"),
                          [](const auto& info) { return info.param; });
 

@@ -142,6 +142,8 @@ TEST_F(OnlineScreensTest, AFailedRateQueryEndsAtTheErrorText) {
   ASSERT_TRUE(Press("Entered0/Select"));
   ASSERT_TRUE(WaitUntil([&] { return Shown("loadError"); }));
   EXPECT_FALSE(Shown("Loading"));
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("loadErrorText")->DisplayText(), "You are offline. Please try again later.")
+      << "a store that cannot be asked is not \"no opponent\"";
   EXPECT_FALSE(Hub().IsSearching()) << "the player may select again";
   EXPECT_EQ(Active(), "BattleOnlineSelect");
 }
@@ -157,6 +159,7 @@ TEST_F(OnlineScreensTest, ARateWhoseCharacterWasWithdrawnCountsAsNotFound) {
     ASSERT_TRUE(Press("Entered0/Select"));
     ASSERT_TRUE(WaitUntil([&] { return Shown("loadError"); })) << attempt;
     EXPECT_FALSE(Shown("Loading"));
+    EXPECT_EQ(scene_.Get<engine::ui::Text>("loadErrorText")->DisplayText(), "No opponent found. Please try again.");
   }
 }
 
