@@ -41,8 +41,7 @@ float DirectionalScore(Vec2 from, Vec2 to, Key key) {
 }  // namespace
 
 bool KeyboardFocus::IsCandidate(Node& node) const {
-  return node.activeInHierarchy() && !node.IsDestroyPending() && FocusableBehaviour(node) &&
-         engine_.IsReachable(node);
+  return node.activeInHierarchy() && !node.IsDestroyPending() && FocusableBehaviour(node) && engine_.IsReachable(node);
 }
 
 Node* KeyboardFocus::Focused() const {

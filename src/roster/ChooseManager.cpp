@@ -87,6 +87,25 @@ void ChooseManager::AddImported(core::CharactorPtr charactor) {
   RefreshPage(last);
 }
 
+void ChooseManager::Forget(const std::string& id, engine::ui::TextValue notice) {
+  std::erase_if(charactors,
+                [&id](const shell::CharaChoosesCharactor& row) { return row.charactor && row.charactor->id == id; });
+  SetActive(emptyPanel, charactors.empty());
+  const int pages = Pager::PageCount(charactors.size());
+  const int page = std::min(PageNumber(), pages);
+  if (auto* control = Component<Pager>(pager)) control->Init(page, pages, [this](int shown) { RefreshPage(shown); });
+  RefreshPage(page);
+  SetText(noticeText, std::move(notice));
+  SetActive(noticePanel, true);
+  noticeLeft_ = kNoticeSeconds;
+}
+
+void ChooseManager::Update(float dt) {
+  if (noticeLeft_ <= 0) return;
+  noticeLeft_ -= dt;
+  if (noticeLeft_ <= 0) SetActive(noticePanel, false);
+}
+
 int ChooseManager::PageNumber() const {
   auto* control = Component<Pager>(pager);
   return control ? control->nowPageNumber : 1;
