@@ -36,9 +36,11 @@ std::unique_ptr<StrategyBattle> Crowd(strategy::HeadlessStrategyPresenter& prese
   for (int i = 0; i < kUnitsPerSide; ++i)
     for (Side side : {Side::Left, Side::Right}) {
       const float dir = side == Side::Left ? -1.0f : 1.0f;
-      const engine::Vec2 at{dir * (0.5f + static_cast<float>(i % 10) * 0.82f), 0.45f + static_cast<float>(i / 10) * 0.82f};
+      const engine::Vec2 at{dir * (0.5f + static_cast<float>(i % 10) * 0.82f),
+                            0.45f + static_cast<float>(i / 10) * 0.82f};
       strategy::CharaForStrategy& unit = battle->SpawnUnit(side, false, at);
-      unit.Init(std::make_shared<core::Charactor>(*member), [](strategy::CharaForStrategy&) {}, -dir, [] { return 100; });
+      unit.Init(
+          std::make_shared<core::Charactor>(*member), [](strategy::CharaForStrategy&) {}, -dir, [] { return 100; });
     }
   for (int i = 0; i < 60; ++i) battle->World().Step();
   return battle;
@@ -85,8 +87,9 @@ void BM_Box2DBareStep(benchmark::State& state) {
     if (def.type == b2_dynamicBody) copy->SetMassData(&mass);
   }
   for (int i = 0; i < 60; ++i) bare.Step(engine::PhysicsWorld::kStep, 8, 3);
-  for (auto _ : state) bare.Step(engine::PhysicsWorld::kStep, engine::PhysicsWorld::kVelocityIterations,
-                                 engine::PhysicsWorld::kPositionIterations);
+  for (auto _ : state)
+    bare.Step(engine::PhysicsWorld::kStep, engine::PhysicsWorld::kVelocityIterations,
+              engine::PhysicsWorld::kPositionIterations);
   state.counters["bodies"] = static_cast<double>(bare.GetBodyCount());
 }
 BENCHMARK(BM_Box2DBareStep);

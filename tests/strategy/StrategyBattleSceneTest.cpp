@@ -14,10 +14,8 @@ namespace {
 
 using engine::Key;
 
-constexpr std::array<Key, 8> kLeftKeys{Key::Num1, Key::Num2, Key::Num3, Key::Num4,
-                                       Key::Num5, Key::Q,    Key::W,    Key::E};
-constexpr std::array<Key, 8> kRightKeys{Key::Num6, Key::Num7, Key::Num8, Key::Num9,
-                                        Key::Num0, Key::P,    Key::O,    Key::I};
+constexpr std::array<Key, 8> kLeftKeys{Key::Num1, Key::Num2, Key::Num3, Key::Num4, Key::Num5, Key::Q, Key::W, Key::E};
+constexpr std::array<Key, 8> kRightKeys{Key::Num6, Key::Num7, Key::Num8, Key::Num9, Key::Num0, Key::P, Key::O, Key::I};
 
 class StrategyBattleSceneTest : public ::testing::Test, public engine::SceneTest {
  protected:
@@ -71,6 +69,24 @@ TEST_F(StrategyBattleSceneTest, TwoPeopleOnOneKeyboardPlayABattleToItsEnd) {
   StepSeconds(5);
   EXPECT_EQ(results, 1) << "the result comes once";
   EXPECT_NE(Find("EndDisp"), nullptr);
+}
+
+TEST_F(StrategyBattleSceneTest, OnScreenTheBattleIsFrameForFrameTheHeadlessOne) {
+  StrategyBattleDef def = Samples(8000);
+  def.cpuLeft = def.cpuRight = true;
+  Open(def);
+  // The scene stepped its first frame on loading.
+  while (manager->Battle().Frames() < 1200) Step();
+  const uint64_t onScreen = manager->Battle().StateHash();
+  ASSERT_GT(manager->Battle().Units().size(), 0u);
+
+  engine::Random::Global().InitState(21);
+  HeadlessStrategyPresenter presenter;
+  def.language = core::LANGUAGE::ENGLISH;
+  StrategyBattle headless(def, presenter);
+  headless.Start();
+  while (headless.Frames() < 1200) headless.Tick();
+  EXPECT_EQ(headless.StateHash(), onScreen);
 }
 
 TEST_F(StrategyBattleSceneTest, TheCpuSideTakesNoKeysNorTouchesAndPlaysByItself) {

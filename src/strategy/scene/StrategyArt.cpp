@@ -85,8 +85,10 @@ engine::PicturePtr StrategyArt::Disk() {
       for (int x = 0; x < size; ++x) {
         const float dx = static_cast<float>(x) - 5.5f, dy = static_cast<float>(y) - 5.5f;
         const float r = std::sqrt(dx * dx + dy * dy);
-        if (r < 4.5f) picture->Set(x, y, {255, 255, 255, 255});
-        else if (r < 6) picture->Set(x, y, {255, 255, 255, 120});
+        if (r < 4.5f)
+          picture->Set(x, y, {255, 255, 255, 255});
+        else if (r < 6)
+          picture->Set(x, y, {255, 255, 255, 120});
       }
     return picture;
   }();

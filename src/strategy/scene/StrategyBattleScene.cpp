@@ -70,8 +70,8 @@ void BuildError(Node& root, const std::string& message, std::function<void()> le
   AddText(panel, "StrategyBattleErrorTitle", {32, 32, 736, 48},
           ui::MultilingualText{"このバトルは はじめられません", "This battle cannot start"}, 32, palette::Fire, false);
   AddText(panel, "StrategyBattleErrorText", {32, 96, 736, 176}, message, 16, palette::Ink, false);
-  ui::Button& back = AddButton(panel, "BackButton", {480, 304, 288, 64}, ui::MultilingualText{"もどる", "Back"},
-                               palette::Gold);
+  ui::Button& back =
+      AddButton(panel, "BackButton", {480, 304, 288, 64}, ui::MultilingualText{"もどる", "Back"}, palette::Gold);
   back.shortcut = engine::Key::Escape;
   back.AddListener(std::move(leave));
 }
@@ -120,7 +120,8 @@ StrategyBattleManager* BuildStrategyBattleScene(engine::SceneContext& context, S
   Node& root = context.root;
   if (Status s = StrategyBattle::CheckDef(setup.def); !s) {
     engine::Log::Error("strategy battle: " + s.message());
-    BuildError(root, s.message(), setup.leave ? setup.leave : [] {});
+    BuildError(
+        root, s.message(), setup.leave ? setup.leave : [] {});
     return nullptr;
   }
   BuildSky(root);

@@ -50,8 +50,7 @@ StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
   setup.whenBattleStarted = Block::whenBattleStarted;
   if (std::function<void(Block::BattleResult)> end = Block::whenBattleEnd) {
     setup.whenBattleEnd = [end](const StrategyBattleResult& r) {
-      const auto winner =
-          r.winner == Winner::winnerRight ? Block::Winner::winnerRight : Block::Winner::winnerLeft;
+      const auto winner = r.winner == Winner::winnerRight ? Block::Winner::winnerRight : Block::Winner::winnerLeft;
       end(Block::BattleResult(winner, r.yourRemainLife));
     };
   } else {

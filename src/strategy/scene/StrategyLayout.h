@@ -16,7 +16,9 @@ inline constexpr float kHandTop = 484;
 inline constexpr float kDepthGrowth = 0.45f;
 inline constexpr float kDepthRise = 36;
 
-inline engine::Vec2 ToCanvas(float x, float y) { return {kFieldCentreX + x * kPixelsPerMetre, kGroundY - y * kPixelsPerMetre}; }
+inline engine::Vec2 ToCanvas(float x, float y) {
+  return {kFieldCentreX + x * kPixelsPerMetre, kGroundY - y * kPixelsPerMetre};
+}
 inline engine::Vec2 ToCanvas(WorldPos p) {
   engine::Vec2 c = ToCanvas(p.x, p.y);
   c.y -= p.z * kDepthRise;

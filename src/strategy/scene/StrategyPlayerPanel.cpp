@@ -132,10 +132,12 @@ void StrategyPlayerPanel::Build(Node& root, Press press) {
   // The CPU's side takes no touches; its buttons still show what it can do.
   controlBlock_ = &AddPanel(root, "ControlBlock", Mirrored(side_, {8, 64, 328, 140}),
                             palette::WithAlpha(palette::Ink, 0.25f), true);
-  Node& handBlock = AddPanel(*controlBlock_, "ControlBlockHand", {0, 0, 0, 0}, palette::WithAlpha(palette::Ink, 0.25f), true);
+  Node& handBlock =
+      AddPanel(*controlBlock_, "ControlBlockHand", {0, 0, 0, 0}, palette::WithAlpha(palette::Ink, 0.25f), true);
   const float handX = side_ == Side::Left ? 8.0f : 648.0f;
   const Rect top = controlBlock_->WorldRect();
-  handBlock.SetRect(handX - top.x, strategy::layout::kHandTop - top.y, 5 * (kCardWidth + kCardGap) + kCardWidth, kHandHeight);
+  handBlock.SetRect(handX - top.x, strategy::layout::kHandTop - top.y, 5 * (kCardWidth + kCardGap) + kCardWidth,
+                    kHandHeight);
   AddText(handBlock, "ControlBlockText", {0, 88, handBlock.size.x, 48}, "CPU", 48, palette::White, true);
   controlBlock_->SetActive(player_->IsCpuPlay());
 }
@@ -195,20 +197,22 @@ void StrategyPlayerPanel::BuildEconomy(Node& root) {
 void StrategyPlayerPanel::BuildHand(Node& root) {
   const float x0 = side_ == Side::Left ? 8.0f : 648.0f;
   for (int i = 0; i < kHandSize; ++i) {
-    const Rect rect{x0 + static_cast<float>(i) * (kCardWidth + kCardGap), strategy::layout::kHandTop, kCardWidth, kHandHeight};
+    const Rect rect{x0 + static_cast<float>(i) * (kCardWidth + kCardGap), strategy::layout::kHandTop, kCardWidth,
+                    kHandHeight};
     ui::Button& button = AddButton(root, "CharactorAtHands", rect, CardButton(i));
     button.label = "";
     CardView& view = cards_[static_cast<size_t>(i)];
     const CharactorAtHands& card = player_->Cards()[static_cast<size_t>(i)];
     Node& picture = button.node().AddChild("CardPicture");
     picture.SetRect(0, 24, kPictureSize, kPictureSize);
-    view.picture = &picture.AddComponent<ui::Image>(card.HasCharactor() ? card.GetCharactor()->OmoteTexture() : nullptr);
+    view.picture =
+        &picture.AddComponent<ui::Image>(card.HasCharactor() ? card.GetCharactor()->OmoteTexture() : nullptr);
     // A card without a member shows an empty slot.
     if (!card.HasCharactor()) view.picture->color = palette::WithAlpha(palette::Ink, 0.15f);
     view.waitBar = &AddFill(picture, "CharactorAtHandsWaitTime", {0, 0, kPictureSize, kPictureSize},
                             palette::WithAlpha(palette::Ink, 0.6f));
-    view.name = &AddText(button.node(), "CardName", {4, 128, 92, 24}, card.HasCharactor() ? ShortName(card.GetCharactor()->name, 5) : "",
-                         16);
+    view.name = &AddText(button.node(), "CardName", {4, 128, 92, 24},
+                         card.HasCharactor() ? ShortName(card.GetCharactor()->name, 5) : "", 16);
     view.cost = &AddText(button.node(), "CardCost", {4, 152, 92, 32},
                          card.HasCharactor() ? std::to_string(card.Cost()) : "", 32, palette::Ink);
     Node& element = AddFill(button.node(), "ZokuseiImage", {8, 196, 84, 16},
@@ -224,8 +228,9 @@ void StrategyPlayerPanel::BuildHand(Node& root) {
   AddText(levelUp.node(), "NextLabel", {4, 128, 92, 24}, ui::MultilingualText{"つぎ", "Next"}, 16);
   nextText_ = &AddText(levelUp.node(), "NextResourcesText", {4, 152, 92, 32}, "100", 32);
 
-  sotieLimitOverRay_ = &AddPanel(root, "SotieLimitOverRay", {x0, strategy::layout::kHandTop, 5 * (kCardWidth + kCardGap), kHandHeight},
-                                 palette::WithAlpha(palette::Ink, 0.5f), true);
+  sotieLimitOverRay_ =
+      &AddPanel(root, "SotieLimitOverRay", {x0, strategy::layout::kHandTop, 5 * (kCardWidth + kCardGap), kHandHeight},
+                palette::WithAlpha(palette::Ink, 0.5f), true);
   AddText(*sotieLimitOverRay_, "SotieLimitText", {0, 88, 5 * (kCardWidth + kCardGap), 48},
           ui::MultilingualText{"フィールドが いっぱい！", "The field is full!"}, 32, palette::White, true);
   sotieLimitOverRay_->SetActive(false);

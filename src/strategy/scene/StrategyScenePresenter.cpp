@@ -80,8 +80,7 @@ void StrategyScenePresenter::ShowCountDown(int index, int count) {
   const bool last = index + 1 >= count;
   StrategyPopup& popup =
       StrategyPopup::Spawn(*def_.bannerLayer, "CountDown", {640, 300}, {640, 96}, last ? 1.6f : 0.9f, Motion::Stay);
-  const std::string text =
-      last ? (def_.japanese ? "ヒートアップ！" : "HEAT UP!") : std::to_string(count - 1 - index);
+  const std::string text = last ? (def_.japanese ? "ヒートアップ！" : "HEAT UP!") : std::to_string(count - 1 - index);
   AddText(popup.node(), text, 64, last ? palette::Fire : palette::White);
 }
 
