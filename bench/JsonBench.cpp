@@ -92,8 +92,6 @@ void Report(benchmark::State& state, size_t bytes) {
   state.counters["doc_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-// ---- parse: every field of every record ----
-
 void BM_Parse_RapidJson(benchmark::State& state) {
   const std::string& text = Document();
   for (auto _ : state) {
@@ -185,8 +183,6 @@ void BM_Parse_OursToRecords(benchmark::State& state) {
   }
   Report(state, text.size());
 }
-
-// ---- write: records to text ----
 
 void BM_Write_RapidJsonWriter(benchmark::State& state) {
   const auto& roster = Roster();

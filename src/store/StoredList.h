@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -33,8 +32,6 @@ class StoredList {
 
   // Index of the first value with the id, or npos.
   size_t Find(std::string_view id) const {
-    // Most lookups are of new ids: the count answers those without a scan.
-    if (idCounts_.find(id) == idCounts_.end()) return npos;
     for (size_t i = 0; i < values_.size(); ++i)
       if (Traits::Id(values_[i]) == id) return i;
     return npos;
@@ -44,7 +41,7 @@ class StoredList {
     // A write that did not come through here (a repair, a test) makes the copy stale.
     if (Fresh(store)) return {};
     loaded_ = isList_ = false;
-    SetValues({});
+    values_.clear();
     Status s = ReadStored(store, docs);
     if (!s) return s;
     loaded_ = true;
@@ -61,27 +58,15 @@ class StoredList {
       EraseId(next, id);
       next.push_back(value);
       if (Status s = WriteWhole(store, next); !s) return s;
-      SetValues(std::move(next));
+      values_ = std::move(next);
       revision_ = store.Revision(Traits::key);
       return {};
     }
     if (Status s = store.SetListEntry(Traits::key, Shape(), {id, Text(value)}); !s) return s;
-    EraseValue(id);
-    AppendValue(std::move(value));
+    EraseId(values_, id);
+    values_.push_back(std::move(value));
     revision_ = store.Revision(Traits::key);
     return {};
-  }
-
-  // Put in two steps, for writing entries of several lists in one transaction: when CanWriteEntry,
-  // store EntryWrite(value) with the others, and Adopt the value once the transaction landed.
-  bool CanWriteEntry(platform::PreferenceStore& store) const { return isList_ && store.KeepsLists(); }
-  platform::ListWrite EntryWrite(const Value& value) const {
-    return {Traits::key, Shape(), {std::string(Traits::Id(value)), Text(value)}};
-  }
-  void Adopt(platform::PreferenceStore& store, Value value) {
-    EraseValue(Traits::Id(value));
-    AppendValue(std::move(value));
-    revision_ = store.Revision(Traits::key);
   }
 
   // Removes the first value with the id; the document is written even when nothing changed.
@@ -90,12 +75,12 @@ class StoredList {
       std::vector<Value> next = values_;
       EraseId(next, id);
       if (Status s = WriteWhole(store, next); !s) return s;
-      SetValues(std::move(next));
+      values_ = std::move(next);
       revision_ = store.Revision(Traits::key);
       return {};
     }
     if (Status s = store.RemoveListEntry(Traits::key, Shape(), id); !s) return s;
-    EraseValue(id);
+    EraseId(values_, id);
     revision_ = store.Revision(Traits::key);
     return {};
   }
@@ -117,28 +102,12 @@ class StoredList {
 
  private:
   Status ReadStored(platform::PreferenceStore& store, DocumentStore& docs) {
-    if (!store.KeepsLists()) return LoadDocument(store, docs);
-    auto holdsList = store.HoldsList(Traits::key);
-    if (!holdsList) return holdsList.error();
-    if (!*holdsList) return LoadDocument(store, docs);
-    // The rows read as one document parse in one go; only a damaged row needs them one by one.
-    auto text = store.Get(Traits::key);
-    if (!text) return text.error();
-    if (*text) {
-      if (auto doc = platform::JsonDocument::ParseOwned(std::move(**text))) {
-        ReadIssues issues;
-        auto values = Traits::ReadDocument(doc->Root(), issues);
-        if (values && issues.empty()) {
-          SetValues(std::move(*values));
-          isList_ = true;
-          return {};
-        }
-      }
+    if (store.KeepsLists()) {
+      auto list = store.GetList(Traits::key);
+      if (!list) return list.error();
+      if (*list) return LoadEntries(store, docs, **list);
     }
-    auto list = store.GetList(Traits::key);
-    if (!list) return list.error();
-    if (!*list) return LoadDocument(store, docs);
-    return LoadEntries(store, docs, **list);
+    return LoadDocument(store, docs);
   }
 
   static void EraseId(std::vector<Value>& values, std::string_view id) {
@@ -176,7 +145,7 @@ class StoredList {
       if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
       if (Status s = store.SetList(Traits::key, Shape(), good); !s) return s;
     }
-    SetValues(std::move(values));
+    values_ = std::move(values);
     isList_ = true;
     return {};
   }
@@ -205,7 +174,7 @@ class StoredList {
       const std::string repaired = platform::JoinList(Traits::prefix, entries, Traits::suffix);
       if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
     }
-    SetValues(std::move(*values));
+    values_ = std::move(*values);
     if (store.KeepsLists()) {
       // The one-time move to one row per entry, in one transaction: a kill leaves the old text.
       if (Status s = store.SetList(Traits::key, Shape(), Entries(values_)); !s) return s;
@@ -214,28 +183,7 @@ class StoredList {
     return {};
   }
 
-  void SetValues(std::vector<Value> values) {
-    values_ = std::move(values);
-    idCounts_.clear();
-    for (const Value& v : values_) ++idCounts_[std::string(Traits::Id(v))];
-  }
-  void AppendValue(Value value) {
-    ++idCounts_[std::string(Traits::Id(value))];
-    values_.push_back(std::move(value));
-  }
-  void EraseValue(std::string_view id) {
-    auto count = idCounts_.find(id);
-    if (count == idCounts_.end()) return;
-    EraseId(values_, id);
-    if (--count->second == 0) idCounts_.erase(count);
-  }
-
-  struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-  };
   std::vector<Value> values_;
-  std::unordered_map<std::string, int, IdHash, std::equal_to<>> idCounts_;
   bool loaded_ = false;
   bool isList_ = false;
   uint64_t revision_ = 0;

@@ -68,8 +68,6 @@ class RoadTest : public ::testing::Test {
     RemoveTempFolder(folder_);
   }
 
-  // ---- the process ------------------------------------------------------------------------
-
   // The stores only, for preparing saved data before the game starts.
   void StartStores() {
     if (storesUp_) return;
@@ -103,8 +101,6 @@ class RoadTest : public ::testing::Test {
     StartGame();
   }
 
-  // ---- stepping, as the window does each frame ----------------------------------------------
-
   void Frames(int count, float dt = engine::SceneTest::kFrame) {
     for (int i = 0; i < count; ++i) {
       online_->Drain();
@@ -134,8 +130,6 @@ class RoadTest : public ::testing::Test {
   }
   std::string Active() { return game_->engine().scenes().ActiveSceneName(); }
   engine::SceneTest& Game() { return *game_; }
-
-  // ---- a player's fingers -------------------------------------------------------------------
 
   // A real press; a house advertisement over the screen is closed first, as a player would.
   ::testing::AssertionResult Press(std::string_view name) {
@@ -197,8 +191,6 @@ class RoadTest : public ::testing::Test {
         << " is not on the roster's first page";
     ASSERT_TRUE(Press(button));
   }
-
-  // ---- data ---------------------------------------------------------------------------------
 
   // A stored character (a sample picture under a new id) with a stored rating.
   core::CharactorPtr StoredCharactor(int kind, int32_t rate) {

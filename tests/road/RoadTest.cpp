@@ -62,8 +62,6 @@ class RoadsTest : public RoadTest {
     ASSERT_TRUE(Press("BattleStartButton"));
   }
 
-  // ---- the online store, read back through its own client -------------------------------
-
   store::RealtimeDatabase& Database() { return store::RemoteRepository::Installed()->Database(); }
   std::optional<std::string> ReadRemote(std::string_view collection, const std::string& id) {
     std::optional<std::string> value;

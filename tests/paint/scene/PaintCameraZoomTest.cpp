@@ -169,8 +169,6 @@ TEST(ImageFileHeaderTest, ReadsPngAndJpegSizesAndRefusesDamage) {
   EXPECT_FALSE(ImageFileHeader::Read(runaway).has_value());
 }
 
-// ---- zoom -----------------------------------------------------------------------------------
-
 class PaintZoomTest : public PaintSceneTest {
  protected:
   engine::Node& CanvasNode() { return *scene_.Find("Canvas"); }

@@ -222,8 +222,6 @@ TEST_F(PaintSceneTest, BackButtonLeavesForTheTitle) {
   EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Title");
 }
 
-// ---- finish and the name panel --------------------------------------------------------------
-
 TEST_F(PaintSceneTest, FinishOpensThePanelWithTheGeneratedCharacter) {
   Open();
   Drag({{10, 10}, {40, 40}});
@@ -326,8 +324,6 @@ TEST_F(PaintSceneTest, NameCancelStoresNothingAndKeepsTheDrawing) {
   EXPECT_TRUE(created_.empty());
   EXPECT_EQ(Painted(Drawing()).size(), 1u);
 }
-
-// ---- Escape and Return ----------------------------------------------------------------------
 
 TEST_F(PaintSceneTest, EscapeWhileTypingANameEndsTheEditOnlyAndReturnThenFinishes) {
   Open();
