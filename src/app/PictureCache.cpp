@@ -45,7 +45,7 @@ uint64_t PictureCache::PixelHash(const engine::Picture& picture) {
   return hash;
 }
 
-bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int factor) {
+bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int factor, bool flipX) {
   const int width = picture.width() * factor;
   const int height = picture.height() * factor;
   if (!entry.texture || entry.width != width || entry.height != height) {
@@ -65,8 +65,10 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int fact
   for (int y = 0; y < picture.height(); ++y) {
     uint32_t* row = &texels[static_cast<size_t>(width) * factor * (picture.height() - 1 - y)];
     const uint32_t* from = source + static_cast<size_t>(picture.width()) * y;
-    for (int x = 0; x < picture.width(); ++x)
-      for (int k = 0; k < factor; ++k) row[x * factor + k] = from[x];
+    for (int x = 0; x < picture.width(); ++x) {
+      const uint32_t texel = from[flipX ? picture.width() - 1 - x : x];
+      for (int k = 0; k < factor; ++k) row[x * factor + k] = texel;
+    }
     for (int k = 1; k < factor; ++k) std::memcpy(row + static_cast<size_t>(width) * k, row, rowBytes);
   }
   SDL_UpdateTexture(entry.texture, nullptr, texels.data(), static_cast<int>(rowBytes));
@@ -77,16 +79,17 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int fact
   return true;
 }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha) { return Get(picture, alpha, 1); }
+SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha) { return Get(picture, alpha, 1, false); }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target) {
-  return Get(picture, alpha, prescale_ ? WholeFactor(picture, target) : 1);
+SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target, bool flipX) {
+  if (!prescale_) return Get(picture, alpha, 1, false);
+  return Get(picture, alpha, WholeFactor(picture, target), flipX);
 }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, int factor) {
+SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, int factor, bool flipX) {
   if (picture.empty()) return nullptr;
   static_assert(sizeof(engine::Rgba8) == 4);
-  Entry& entry = entries_[Key{&picture, factor}];
+  Entry& entry = entries_[Key{&picture, factor, flipX}];
   entry.lastUsedFrame = frame_;
   const uint64_t hash = PixelHash(picture);
   if (entry.texture && entry.hash == hash && entry.width == picture.width() * factor &&
@@ -96,7 +99,7 @@ SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, int 
       entry.pointFilter = picture.pointFilter;
     }
   } else {
-    if (!Upload(entry, picture, factor)) return nullptr;
+    if (!Upload(entry, picture, factor, flipX)) return nullptr;
     entry.hash = hash;
   }
   SDL_SetTextureBlendMode(entry.texture, entry.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

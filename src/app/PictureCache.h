@@ -15,7 +15,8 @@ namespace doodle::app {
 // On the software renderer a point-filtered picture drawn at a whole multiple of its size gets its
 // own texture already enlarged that many times: SDL copies an unscaled texture on its fast path,
 // while a scaled, blended copy takes the slow generic one. Nearest-neighbour either way, so the
-// pixels on screen are the same.
+// pixels on screen are the same. Mirrored pictures are mirrored once too, since a flipped copy is
+// also a slow one there.
 class PictureCache {
  public:
   explicit PictureCache(SDL_Renderer* renderer);
@@ -27,8 +28,10 @@ class PictureCache {
   // cannot be made. An opaque picture drawn at full alpha skips blending: the software renderer
   // copies several times faster that way.
   SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha = 255);
-  // The same, for a copy onto `target` (canvas pixels) with no rotation or flip.
-  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target);
+  // The same, for an unrotated copy onto `target` (canvas pixels). When BakesFlips, a mirrored
+  // picture comes back already mirrored (copy it plainly); otherwise the caller flips.
+  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target, bool flipX = false);
+  bool BakesFlips() const { return prescale_; }
   void EndFrame();
   size_t size() const { return entries_.size(); }
 
@@ -48,15 +51,17 @@ class PictureCache {
   struct Key {
     const engine::Picture* picture;
     int factor;
+    bool flipX;
     friend bool operator==(const Key&, const Key&) = default;
   };
   struct KeyHash {
     size_t operator()(const Key& key) const {
-      return std::hash<const void*>{}(key.picture) ^ (static_cast<size_t>(key.factor) << 1);
+      return std::hash<const void*>{}(key.picture) ^ (static_cast<size_t>(key.factor) << 2) ^
+             (static_cast<size_t>(key.flipX) << 1);
     }
   };
-  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, int factor);
-  bool Upload(Entry& entry, const engine::Picture& picture, int factor);
+  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, int factor, bool flipX);
+  bool Upload(Entry& entry, const engine::Picture& picture, int factor, bool flipX);
 
   SDL_Renderer* renderer_;
   bool prescale_ = false;

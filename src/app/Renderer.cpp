@@ -156,9 +156,9 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
   const engine::Node& node = image.node();
   const float rotation = node.WorldRotation();
   const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  const bool straight = rotation == 0 && !image.flipX;
+  const bool straight = rotation == 0 && (!image.flipX || pictures_.BakesFlips());
   SDL_Texture* texture =
-      straight ? pictures_.Get(*image.picture, tint.a, target) : pictures_.Get(*image.picture, tint.a);
+      straight ? pictures_.Get(*image.picture, tint.a, target, image.flipX) : pictures_.Get(*image.picture, tint.a);
   if (!texture) return;
   SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(texture, tint.a);
