@@ -101,8 +101,6 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch, bool fromFirst = false);
   void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer,
                       bool fromFirst);
-  struct NearSearch;
-  void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
   // A like or report: counted once per request id however often it is sent.
   struct CountRequest {
