@@ -172,6 +172,24 @@ void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor)
   }
 }
 
+void RemoteRepository::PostOnlineDuel(const std::string& player, const std::string& opponent,
+                                      std::optional<int32_t> seed, int winner, const Rate& playerRate,
+                                      const Rate& opponentRate) {
+  if (services_.database->BackendName() != "server" || !seed) {
+    MergeRateToRemote(playerRate);
+    MergeRateToRemote(opponentRate);
+    return;
+  }
+  if (!platform::IsGuid(player) || !platform::IsGuid(opponent))
+    return Log::Error("online store: not posting a duel of " + player.substr(0, 64) + " and " + opponent.substr(0, 64));
+  platform::JsonWriter w;
+  w.StartObject().Key("player").String(player).Key("opponent").String(opponent);
+  w.Key("seed").Int(*seed).Key("winner").Int(winner).EndObject();
+  // Each post has a path of its own, so a failed one waits in the outbox beside the others; the
+  // server counts a duel once however often it arrives.
+  SendWrite({"duels/" + platform::NewGuid(), w.Take()});
+}
+
 void RemoteRepository::RetryOutbox() {
   for (auto& entry : outbox_.Entries()) SendWrite(std::move(entry));
 }
