@@ -105,7 +105,8 @@ void TheSameTitleManager::refreshDisp() {
     hint = {"じゅんび OK！ 4にんで あそぼう", "Ready! Four players, one screen."};
   }
   objects_.hintText->SetText(hint);
-  objects_.hintText->color = CanPlay() ? palette::Forest : palette::Fire;
+  // Light text with its shadow over the hills; gold says something is missing.
+  objects_.hintText->color = CanPlay() ? palette::White : palette::Gold;
 }
 
 void TheSameTitleManager::WatchVideo() {
@@ -171,7 +172,7 @@ void TheSameTitleManager::EndFetch() {
 
 void TheSameTitleManager::Say(ui::MultilingualText text, bool trouble) {
   objects_.messageText->SetText(std::move(text));
-  objects_.messageText->color = trouble ? palette::Fire : palette::Forest;
+  objects_.messageText->color = trouble ? palette::Gold : palette::White;
 }
 
 }  // namespace doodle::samepicture
