@@ -9,6 +9,7 @@
 #include "core/CharactorGenerator.h"
 #include "engine/Clock.h"
 #include "engine/Picture.h"
+#include "platform/Png.h"
 
 namespace {
 
@@ -63,6 +64,47 @@ void BM_BareSpngEncodeDecode(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BareSpngEncodeDecode);
+
+// The stored picture's encode, as generation runs it.
+void BM_EncodePng(benchmark::State& state) {
+  const Picture picture = Drawing();
+  for (auto _ : state) benchmark::DoNotOptimize(doodle::platform::EncodePng(picture));
+  state.counters["bytes"] = static_cast<double>(doodle::platform::EncodePng(picture).size());
+}
+BENCHMARK(BM_EncodePng);
+
+// Anchors: libspng alone, a fresh context per picture, at its defaults and with the tuned settings.
+void BareSpngEncode(benchmark::State& state, bool tuned) {
+  const Picture picture = Drawing();
+  std::vector<uint8_t> rgba(reinterpret_cast<const uint8_t*>(picture.pixels().data()),
+                            reinterpret_cast<const uint8_t*>(picture.pixels().data()) + picture.pixels().size() * 4);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
+    if (tuned) {
+      spng_set_option(enc, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+      spng_set_option(enc, SPNG_IMG_WINDOW_BITS, 14);
+      spng_set_option(enc, SPNG_IMG_MEM_LEVEL, 4);
+    }
+    spng_ihdr ihdr{};
+    ihdr.width = 50;
+    ihdr.height = 50;
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    spng_set_ihdr(enc, &ihdr);
+    spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    int error = 0;
+    void* png = spng_get_png_buffer(enc, &bytes, &error);
+    spng_ctx_free(enc);
+    std::free(png);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+void BM_BareSpngEncodeDefaults(benchmark::State& state) { BareSpngEncode(state, false); }
+void BM_BareSpngEncodeTuned(benchmark::State& state) { BareSpngEncode(state, true); }
+BENCHMARK(BM_BareSpngEncodeDefaults);
+BENCHMARK(BM_BareSpngEncodeTuned);
 
 void BM_Base64PngToPicture(benchmark::State& state) {
   const std::string base64 = doodle::core::ApplicationUtility::ToBase64Png(Drawing());

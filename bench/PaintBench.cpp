@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "core/CharactorGenerator.h"
+#include "engine/Clock.h"
 #include "engine/Picture.h"
+#include "engine/Random.h"
 #include "paint/BucketFill.h"
 #include "paint/DrawingPreview.h"
 #include "paint/MyCanvas.h"
@@ -115,6 +118,39 @@ void BM_DrawingPreview(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawingPreview);
+
+// What the preview cost when it ran a whole generation (PNG encode, picture decode, GUID).
+void BM_PreviewByWholeGeneration(benchmark::State& state) {
+  Picture picture = CorridorMaze();
+  const doodle::engine::TestClock clock;
+  for (auto _ : state) {
+    const doodle::engine::Random saved = doodle::engine::Random::Global();
+    auto c = doodle::core::CharactorGenerator::Generate(picture, doodle::core::LANGUAGE::ENGLISH, clock);
+    doodle::engine::Random::Global() = saved;
+    benchmark::DoNotOptimize((*c)->GetCost());
+  }
+}
+BENCHMARK(BM_PreviewByWholeGeneration);
+
+// Anchor: the same answers worked out by hand from the pixels, with nothing around them.
+void BM_PreviewAnchorFromPixels(benchmark::State& state) {
+  using doodle::core::CharactorGenerator;
+  Picture picture = CorridorMaze();
+  for (auto _ : state) {
+    const doodle::engine::Random saved = doodle::engine::Random::Global();
+    const int32_t seed = *CharactorGenerator::Seed(picture);
+    std::string name = CharactorGenerator::getRandomName(seed, doodle::core::LANGUAGE::ENGLISH);
+    const auto s = CharactorGenerator::DrawStatistics();
+    doodle::engine::Random::Global() = saved;
+    const auto element = doodle::core::Charactor::VoteZokusei(picture);
+    const float sum = s.hitPoint / 999.0f + s.attackPoint / 100.0f + s.diffencePoint / 100.0f + s.speedPoint / 100.0f +
+                      s.hissatsuHatsudoRate / 30.0f + s.hitRate / 99.0f + s.dodgeRate / 50.0f;
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(element);
+    benchmark::DoNotOptimize(doodle::core::Charactor::RankOfSum(sum));
+  }
+}
+BENCHMARK(BM_PreviewAnchorFromPixels);
 
 // Finish on the paint scene: generation, the duplicate check against every stored character, and
 // the store (with its new rating record), over a roster of 100.

@@ -1,8 +1,11 @@
-// The local store's reads and writes of the character document next to what they are built on:
-// the bare SQLite read of the same text and the bare JSON parse of it.
+// The local store's reads and writes of the character list next to what they are built on: the
+// bare JSON parse of the same text, and one bare durable SQLite row write.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -78,8 +81,20 @@ std::shared_ptr<const engine::Clock> TheClock() {
 }
 
 Dataset& DatasetOf(int count) {
-  static std::map<int, std::unique_ptr<Dataset>> datasets;
-  auto& slot = datasets[count];
+  // The folders go when the program ends: the 10,000-character one is tens of megabytes.
+  struct Datasets {
+    std::map<int, std::unique_ptr<Dataset>> byCount;
+    ~Datasets() {
+      store::Repository::Uninstall();
+      std::error_code ec;
+      for (auto& [n, d] : byCount) {
+        d->sqlite.reset();
+        std::filesystem::remove_all(d->folder, ec);
+      }
+    }
+  };
+  static Datasets datasets;
+  auto& slot = datasets.byCount[count];
   if (slot) return *slot;
   engine::Log::SetEnabled(false);
   slot = std::make_unique<Dataset>();
@@ -103,6 +118,13 @@ Dataset& DatasetOf(int count) {
     (void)s->Set(store::Repository::KEY_CHARACTOR, slot->document);
     (void)s->Set(store::Repository::KEY_RATE, rates.ToJson());
   }
+  // Stored whole as before, then moved to one row per character as the game's first start does.
+  for (const auto& s : {std::static_pointer_cast<platform::PreferenceStore>(slot->sqlite),
+                        std::static_pointer_cast<platform::PreferenceStore>(slot->memory)}) {
+    store::Repository::Install({s, TheClock(), slot->folder, nullptr});
+    if (!store::Repository::ConvertToRows()) throw std::runtime_error("the bench store does not convert");
+  }
+  store::Repository::Uninstall();
   return *slot;
 }
 
@@ -119,19 +141,26 @@ void BM_SqliteGet(benchmark::State& state) {
   SetDocumentCounters(state, d);
 }
 
-void BM_JsonParse(benchmark::State& state) {
-  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(platform::JsonDocument::Parse(d.document));
-  SetDocumentCounters(state, d);
-}
-
-// The in-place parse the store itself uses; the copy of the text is part of what it costs.
+// Anchor: RapidJSON's in-place parse of the same text, copy of the text included.
 void BM_JsonParseOwned(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(platform::JsonDocument::ParseOwned(d.document));
   SetDocumentCounters(state, d);
 }
 
+// The first read after a start: every row from SQLite, parsed into records.
+void BM_LoadCharactors(benchmark::State& state) {
+  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    UseSqlite(d);  // a fresh install forgets the parsed list
+    auto list = store::Repository::GetCharactors();
+    if (!list || list->size() != d.charactors.size()) state.SkipWithError("the stored list did not read back");
+    benchmark::DoNotOptimize(list);
+  }
+  SetDocumentCounters(state, d);
+}
+
+// Every later read: fresh records copied from the parsed list.
 void BM_GetCharactors(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   UseSqlite(d);
@@ -150,37 +179,113 @@ void BM_GetCharactorsSortedRate(benchmark::State& state) {
   SetDocumentCounters(state, d);
 }
 
-// Replaces an existing character, so the document keeps its size; includes the durable write.
-void MergeLoop(benchmark::State& state, Dataset& d) {
-  size_t next = 0;
-  for (auto _ : state) {
-    if (!store::Repository::MergeCharactor(d.charactors[next])) state.SkipWithError("merge failed");
-    next = (next + 1) % d.charactors.size();
+// The worst single iteration, for "no frame over 16.7 ms".
+class WorstTime {
+ public:
+  void Start() { start_ = std::chrono::steady_clock::now(); }
+  void Stop() {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    worst_ = std::max(worst_, ms);
   }
+  void Report(benchmark::State& state) const { state.counters["worstMs"] = worst_; }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+  double worst_ = 0;
+};
+
+// Finishing a drawing: a new character and its new rating, both durable; removed again untimed.
+void MergeNewLoop(benchmark::State& state, Dataset& d) {
+  std::mt19937 random(99);
+  auto fresh = RandomCharactor(random, 900000);
+  WorstTime worst;
+  int n = 0;
+  for (auto _ : state) {
+    fresh->id = "11111111-0000-4000-8000-" + std::to_string(100000000000 + n++);
+    worst.Start();
+    if (!store::Repository::MergeCharactor(fresh)) state.SkipWithError("merge failed");
+    worst.Stop();
+    state.PauseTiming();
+    if (!store::Repository::RemoveCharactor(fresh)) state.SkipWithError("remove failed");
+    state.ResumeTiming();
+  }
+  worst.Report(state);
   SetDocumentCounters(state, d);
 }
 
-void BM_MergeCharactor(benchmark::State& state) {
+void BM_MergeNewCharactor(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   UseSqlite(d);
-  MergeLoop(state, d);
+  (void)store::Repository::WarmUp();
+  MergeNewLoop(state, d);
 }
 
-// The same merge without the disk, to split parsing and writing from fsync.
-void BM_MergeCharactorInMemory(benchmark::State& state) {
+// Replaces an existing character, so the list keeps its size; includes the durable write.
+void BM_MergeExistingCharactor(benchmark::State& state) {
+  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
+  UseSqlite(d);
+  (void)store::Repository::WarmUp();
+  size_t next = 0;
+  WorstTime worst;
+  for (auto _ : state) {
+    worst.Start();
+    if (!store::Repository::MergeCharactor(d.charactors[next])) state.SkipWithError("merge failed");
+    worst.Stop();
+    next = (next + 1) % d.charactors.size();
+  }
+  worst.Report(state);
+  SetDocumentCounters(state, d);
+}
+
+// The same new-character merge without the disk, to split the store's own work from fsync.
+void BM_MergeNewCharactorInMemory(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   store::Repository::Install({d.memory, TheClock(), d.folder, nullptr});
-  MergeLoop(state, d);
+  (void)store::Repository::WarmUp();
+  MergeNewLoop(state, d);
 }
 
-#define STORE_SIZES ->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond)
+// Anchor: one row of a character's size written with synchronous=FULL in WAL, nothing else.
+void BM_BareSqliteRowWrite(benchmark::State& state) {
+  const auto path = std::filesystem::temp_directory_path() / ("doodle-row-bench-" + std::to_string(::getpid()));
+  std::filesystem::remove(path);
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; CREATE TABLE t(id TEXT PRIMARY KEY, v TEXT);",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO t(id, v) VALUES(?1, ?2)", -1, &insert, nullptr);
+  std::mt19937 random(5);
+  const std::string row = RandomCharactor(random, 1)->ToJson();
+  int n = 0;
+  WorstTime worst;
+  for (auto _ : state) {
+    const std::string id = std::to_string(n++ % 100);
+    worst.Start();
+    sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(insert, 2, row.data(), static_cast<int>(row.size()), SQLITE_STATIC);
+    if (sqlite3_step(insert) != SQLITE_DONE) state.SkipWithError("write failed");
+    sqlite3_reset(insert);
+    worst.Stop();
+  }
+  worst.Report(state);
+  sqlite3_finalize(insert);
+  sqlite3_close(db);
+  std::filesystem::remove(path);
+  std::filesystem::remove(path.string() + "-wal");
+  std::filesystem::remove(path.string() + "-shm");
+}
+
+#define STORE_SIZES ->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_SqliteGet) STORE_SIZES;
-BENCHMARK(BM_JsonParse) STORE_SIZES;
 BENCHMARK(BM_JsonParseOwned) STORE_SIZES;
+BENCHMARK(BM_LoadCharactors) STORE_SIZES;
 BENCHMARK(BM_GetCharactors) STORE_SIZES;
 BENCHMARK(BM_GetCharactorsSortedRate) STORE_SIZES;
-BENCHMARK(BM_MergeCharactor) STORE_SIZES;
-BENCHMARK(BM_MergeCharactorInMemory) STORE_SIZES;
+BENCHMARK(BM_MergeNewCharactor) STORE_SIZES;
+BENCHMARK(BM_MergeExistingCharactor) STORE_SIZES;
+BENCHMARK(BM_MergeNewCharactorInMemory) STORE_SIZES;
+BENCHMARK(BM_BareSqliteRowWrite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

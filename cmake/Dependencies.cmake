@@ -41,3 +41,5 @@ endif()
 # The game server (Boost.Beast/Asio, header-only) and the game's HTTP client (libcurl).
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# Only to measure against; the server builds without it.
+pkg_check_modules(HTTPLIB IMPORTED_TARGET cpp-httplib)

@@ -89,6 +89,8 @@ void BattleManager::Start() {
     rulesSeed_ = params_.replaySeed ? params_.replaySeed : hooks_.rulesSeed;
     if (rulesSeed_) random.InitState(*rulesSeed_);
   }
+  // An online duel posts its seed with its result, so the game server can fight it again.
+  if (params_.battleType == BattleType::VsOnline) def.seed = rulesSeed_;
   rules_ = std::make_unique<BattleRules>(std::move(def), presentation_, *hooks_.services, random);
   if (IsDuel(params_.battleType))
     aftermath_ = std::make_unique<DuelAftermath>(*hooks_.services, *hooks_.interstitial, *hooks_.rewarded);

@@ -4,6 +4,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "store/RemoteRepository.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
@@ -17,6 +18,12 @@ void StoreBattleServices::MergeRate(const store::Rate& rate) {
 }
 
 void StoreBattleServices::MergeRateToRemote(const store::Rate& rate) { store::Repository::MergeRateToRemote(rate); }
+
+void StoreBattleServices::PostOnlineDuel(const OnlineDuelReport& duel) {
+  auto remote = store::RemoteRepository::Installed();
+  if (!remote) return BattleServices::PostOnlineDuel(duel);
+  remote->PostOnlineDuel(duel.player, duel.opponent, duel.seed, duel.winner, duel.playerRate, duel.opponentRate);
+}
 
 void StoreBattleServices::AddCoins(int32_t coins) {
   Result<store::UserInfo*> profile = store::UserInfo::TryInstance();

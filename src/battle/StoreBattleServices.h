@@ -17,6 +17,7 @@ class StoreBattleServices final : public BattleServices {
   int64_t NowTicks() const override;
   void MergeRate(const store::Rate& rate) override;
   void MergeRateToRemote(const store::Rate& rate) override;
+  void PostOnlineDuel(const OnlineDuelReport& duel) override;
   void AddCoins(int32_t coins) override;
   void SaveProfile() override;
 

@@ -56,6 +56,12 @@ MemoryPreferenceStore::List& MemoryPreferenceStore::ListOf(std::string_view key,
   return std::get<List>(it->second);
 }
 
+Result<bool> MemoryPreferenceStore::HoldsList(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto it = values_.find(key);
+  return it != values_.end() && std::holds_alternative<List>(it->second);
+}
+
 Result<std::optional<std::vector<ListEntry>>> MemoryPreferenceStore::GetList(std::string_view key) {
   std::lock_guard lock(mutex_);
   auto it = values_.find(key);
@@ -81,6 +87,12 @@ Status MemoryPreferenceStore::SetListEntry(std::string_view key, ListShape shape
   auto& entries = ListOf(key, shape).entries;
   std::erase_if(entries, [&](const ListEntry& e) { return e.id == entry.id; });
   entries.push_back(entry);
+  return {};
+}
+
+Status MemoryPreferenceStore::SetListEntries(const std::vector<ListWrite>& writes) {
+  for (const ListWrite& write : writes)
+    if (Status s = SetListEntry(write.key, write.shape, write.entry); !s) return s;
   return {};
 }
 

@@ -18,9 +18,11 @@ class MemoryPreferenceStore final : public PreferenceStore {
 
   uint64_t Revision(std::string_view key) override;
   bool KeepsLists() const override { return true; }
+  Result<bool> HoldsList(std::string_view key) override;
   Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key) override;
   Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
   Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
+  Status SetListEntries(const std::vector<ListWrite>& writes) override;
   Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) override;
   Result<size_t> ListSize(std::string_view key) override;
   Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index) override;

@@ -22,12 +22,14 @@ std::string JoinList(std::string_view prefix, const std::vector<ListEntry>& entr
 }
 
 uint64_t PreferenceStore::Revision(std::string_view) { return 0; }
+Result<bool> PreferenceStore::HoldsList(std::string_view) { return false; }
 
 Result<std::optional<std::vector<ListEntry>>> PreferenceStore::GetList(std::string_view) {
   return std::optional<std::vector<ListEntry>>{};
 }
 Status PreferenceStore::SetList(std::string_view, ListShape, const std::vector<ListEntry>&) { return NoLists(); }
 Status PreferenceStore::SetListEntry(std::string_view, ListShape, const ListEntry&) { return NoLists(); }
+Status PreferenceStore::SetListEntries(const std::vector<ListWrite>&) { return NoLists(); }
 Status PreferenceStore::RemoveListEntry(std::string_view, ListShape, std::string_view) { return NoLists(); }
 Result<size_t> PreferenceStore::ListSize(std::string_view) { return size_t{0}; }
 Result<std::optional<ListEntry>> PreferenceStore::ListEntryAt(std::string_view, size_t) {

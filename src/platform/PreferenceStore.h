@@ -22,6 +22,12 @@ struct ListEntry {
   std::string text;
 };
 
+struct ListWrite {
+  std::string_view key;
+  ListShape shape;
+  ListEntry entry;
+};
+
 // The document text of a list: what Get returns for a key kept as one.
 std::string JoinList(std::string_view prefix, const std::vector<ListEntry>& entries, std::string_view suffix);
 
@@ -45,6 +51,8 @@ class PreferenceStore {
 
   // Stores that answer false keep whole texts only; the list operations below then fail.
   virtual bool KeepsLists() const { return false; }
+  // Whether the key holds a list (an empty one included).
+  virtual Result<bool> HoldsList(std::string_view key);
   // The entries in order, or nullopt when the key holds plain text or nothing.
   virtual Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key);
   // Replaces whatever the key holds with this list, all at once.
@@ -52,6 +60,8 @@ class PreferenceStore {
   // Replaces the entry with the same id or adds it; either way it becomes the last. A key that held
   // nothing becomes a list of this shape. Plain text under the key is replaced.
   virtual Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry);
+  // SetListEntry for each, all in one transaction: every write lands or none does.
+  virtual Status SetListEntries(const std::vector<ListWrite>& writes);
   // Removing an absent entry succeeds, and still leaves a list (empty, if need be) under the key.
   virtual Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id);
   // The number of entries and one entry by position, without reading the rest; 0 and nullopt when

@@ -183,6 +183,8 @@ Status SqlitePreferenceStore::Prepare() {
 
   const char* setup =
       "PRAGMA synchronous=FULL;"
+      // Reads of the character rows straight from the mapped file, not one read() per page.
+      "PRAGMA mmap_size=1073741824;"
       "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);"
       "CREATE TABLE IF NOT EXISTS lists(key TEXT PRIMARY KEY NOT NULL, prefix TEXT NOT NULL, suffix TEXT NOT NULL);"
       // seq is the rowid: a new or replaced entry takes the next one, so it reads back last.
@@ -209,8 +211,9 @@ Status SqlitePreferenceStore::Prepare() {
       {"DELETE FROM list_entries WHERE key = ?1 AND id = ?2", &entryRemove_},
       {"INSERT INTO list_entries(key, id, value) VALUES(?1, ?2, ?3)", &entryAdd_},
       {"SELECT count(*) FROM list_entries WHERE key = ?1", &entryCount_},
-      {"SELECT id, value FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1 ORDER BY seq"
-       " LIMIT 1 OFFSET ?2",
+      // The offset steps through the index alone; only the chosen row is read.
+      {"SELECT id, value FROM list_entries WHERE seq = (SELECT seq FROM list_entries INDEXED BY list_entries_in_order"
+       " WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
        &entryAt_},
       {"BEGIN IMMEDIATE", &begin_},
       {"COMMIT", &commit_},
@@ -326,21 +329,33 @@ Result<std::optional<std::string>> SqlitePreferenceStore::GetJoinedList(std::str
     prefix = ColumnText(listShape_, 0);
     suffix = ColumnText(listShape_, 1);
   }
-  std::optional<std::string> text(std::in_place, std::move(prefix));
-  StatementScope scope(listEntries_);
-  if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
-  int rc;
-  bool first = true;
-  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
-    if (!first) *text += ',';
-    first = false;
-    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(listEntries_, 1));
-    if (value) text->append(value, static_cast<size_t>(sqlite3_column_bytes(listEntries_, 1)));
+  // Each row is copied once into a text sized for the whole document (and an in-place parse).
+  std::vector<std::string> rows;
+  size_t bytes = prefix.size() + suffix.size() + JsonDocument::kParsePadding;
+  {
+    StatementScope scope(listEntries_);
+    if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
+    int rc;
+    while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
+      rows.push_back(ColumnText(listEntries_, 1));
+      bytes += rows.back().size() + 1;
+    }
+    if (rc != SQLITE_DONE) return SqlError(what);
   }
-  if (rc != SQLITE_DONE) return SqlError(what);
+  std::optional<std::string> text(std::in_place);
+  text->reserve(bytes);
+  *text += prefix;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i) *text += ',';
+    *text += rows[i];
+  }
   *text += suffix;
-  text->reserve(text->size() + JsonDocument::kParsePadding);
   return text;
+}
+
+Result<bool> SqlitePreferenceStore::HoldsList(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  return IsList(key);
 }
 
 Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std::string_view key) {
@@ -353,8 +368,15 @@ Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std
   StatementScope scope(listEntries_);
   if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
   int rc;
-  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW)
-    entries->push_back({ColumnText(listEntries_, 0), ColumnText(listEntries_, 1)});
+  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
+    ListEntry& entry = entries->emplace_back();
+    entry.id = ColumnText(listEntries_, 0);
+    // Room for an in-place JSON parse of the entry without copying it again.
+    const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(listEntries_, 1));
+    const auto bytes = static_cast<size_t>(sqlite3_column_bytes(listEntries_, 1));
+    entry.text.reserve(bytes + JsonDocument::kParsePadding);
+    if (value) entry.text.assign(value, bytes);
+  }
   if (rc != SQLITE_DONE) return SqlError(what);
   return entries;
 }
@@ -381,6 +403,23 @@ Status SqlitePreferenceStore::SetListEntry(std::string_view key, ListShape shape
   return InTransaction(what, [&]() -> Status {
     if (Status s = EnsureList(key, shape, what); !s) return s;
     if (!Run(entryRemove_, {key, entry.id}) || !Run(entryAdd_, {key, entry.id, entry.text})) return SqlError(what);
+    return {};
+  });
+}
+
+Status SqlitePreferenceStore::SetListEntries(const std::vector<ListWrite>& writes) {
+  std::lock_guard lock(mutex_);
+  std::string what = "cannot write";
+  for (const ListWrite& w : writes) {
+    what += " \"" + std::string(w.key) + "\" entry " + w.entry.id;
+    Changed(w.key);
+  }
+  return InTransaction(what, [&]() -> Status {
+    for (const ListWrite& w : writes) {
+      if (Status s = EnsureList(w.key, w.shape, what); !s) return s;
+      if (!Run(entryRemove_, {w.key, w.entry.id}) || !Run(entryAdd_, {w.key, w.entry.id, w.entry.text}))
+        return SqlError(what);
+    }
     return {};
   });
 }

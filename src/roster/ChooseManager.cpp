@@ -1,6 +1,5 @@
 #include "roster/ChooseManager.h"
 
-#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "engine/ui/Grid.h"
 #include "roster/Pager.h"
 #include "sceneutil/Layout.h"
+#include "sceneutil/Staggered.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 
@@ -117,22 +117,17 @@ void ChooseManager::RefreshPage(int page) {
 }
 
 engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {
-  using Clock = std::chrono::steady_clock;
-  co_await engine::NextFrame{};
-  auto noted = Clock::now();
-  for (size_t i = first; i < first + count; ++i) {
+  co_await sceneutil::MakeStaggered(count, Pager::kItemsPerFrame, [this, first](size_t k) {
     engine::Node* parent = instantiateParent.Get();
-    if (!parent) co_return;
+    if (!parent) return false;
+    const size_t i = first + k;
     auto& item = ChooseCharactor::Create(*parent, "Chara" + std::to_string(i));
     items_.push_back(item.node().Ref());
     setChara(item, charactors[i]);
     // Lay the new item out now, so a tap in this frame lands where the item is drawn.
     if (auto* grid = parent->GetComponent<engine::ui::Grid>()) grid->Layout();
-    if (std::chrono::duration<double>(Clock::now() - noted).count() > kCreationBudgetSeconds) {
-      noted = Clock::now();
-      co_await engine::NextFrame{};
-    }
-  }
+    return true;
+  });
   creation_.reset();
 }
 

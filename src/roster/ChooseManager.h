@@ -19,8 +19,6 @@ class Pager;
 class ChooseManager : public engine::Behaviour {
  public:
   static constexpr int kSampleCount = 100;
-  // Item creation that may happen in one frame before the rest waits for the next.
-  static constexpr double kCreationBudgetSeconds = 0.1;
 
   // The roster of a scene opened without a caller: the stored characters, then 100 samples.
   static std::shared_ptr<shell::CharaChooseInterface> SampleInterface(engine::Engine& engine);

@@ -15,6 +15,8 @@ namespace doodle::roster {
 class Pager : public engine::Behaviour {
  public:
   static constexpr int kPerPage = 10;
+  // A page's items appear over two frames, the same on every machine.
+  static constexpr size_t kItemsPerFrame = 5;
 
   // The template: a node with the three parts laid out in `rect` (at least 352 × 64).
   static Pager& Create(engine::Node& parent, std::string name, engine::Rect rect);

@@ -29,10 +29,33 @@ struct GameApi::Call {
   std::string deviceId;
   Reply reply;
   std::atomic<bool> answered{false};
+  // A read runs while its address's bucket is asked; its answer waits for the bucket's.
+  std::mutex gate;
+  bool gated = false;
+  std::optional<ApiResponse> held;
 
   void Answer(int status, std::string body) {
+    {
+      std::lock_guard lock(gate);
+      if (gated) {
+        if (!held) held = ApiResponse{status, std::move(body), deviceId};
+        return;
+      }
+    }
     if (answered.exchange(true)) return;
     reply(ApiResponse{status, std::move(body), deviceId});
+  }
+  // The bucket's verdict on a gated read.
+  void Open(int refusal) {
+    std::optional<ApiResponse> answer;
+    {
+      std::lock_guard lock(gate);
+      gated = false;
+      answer = std::move(held);
+    }
+    if (refusal == 429) return Fail(429, "too many requests from this address");
+    if (refusal != 0) return Fail(503, "the server's store is unavailable");
+    if (answer) Answer(answer->status, std::move(answer->body));
   }
   void Fail(int status, std::string_view message) {
     platform::JsonWriter w;
@@ -123,6 +146,17 @@ void GameApi::Handle(ApiRequest request, Reply reply) {
   if (!target) return call->Fail(400, target.message());
   call->target = std::move(*target);
   try {
+    // Reads change nothing, so they need not wait for the bucket before they start.
+    if (call->request.method == "GET" && limits_.addressRate > 0 &&
+        call->target.segments != std::vector<std::string>{"health"}) {
+      call->gated = true;
+      services_.redis->Run(
+          {Bucket(Key("bucket:address:" + call->request.address), limits_.addressRate, limits_.addressBurst)},
+          [call](RedisPool::Replies replies) {
+            call->Open(!replies ? 503 : (*replies)[0].integer == 1 ? 0 : 429);
+          });
+      return Route(call);
+    }
     LimitAddress(call, [this, call] { Route(call); });
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("server: a request failed: ") + e.what());

@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include "platform/Ticks.h"
+#ifdef DOODLE_WITH_HTTPLIB
+#include "server/HttplibServer.h"
+#endif
 #include "store/RemoteDatabaseFactory.h"
 
 namespace doodle::server {
@@ -61,6 +64,17 @@ Result<std::unique_ptr<ServerInstance>> ServerInstance::Start(const ServerConfig
   std::unique_ptr<ServerInstance> instance(new ServerInstance());
   instance->host_ = config.host;
   instance->api_ = std::make_unique<GameApi>(std::move(services), config.limits);
+  if (config.http == "httplib") {
+#ifdef DOODLE_WITH_HTTPLIB
+    HttplibServer::Options options{config.host, config.port, config.limits.maxBody, config.threads, config.logRequests};
+    instance->httplib_ = std::make_unique<HttplibServer>(options, *instance->api_);
+    if (Status started = instance->httplib_->Start(); !started) return started.error();
+    return instance;
+#else
+    return Error{"this build has no cpp-httplib"};
+#endif
+  }
+  if (config.http != "beast") return Error{"--http is beast or httplib, not \"" + config.http + "\""};
   HttpServer::Options options;
   options.host = config.host;
   options.port = config.port;
@@ -73,9 +87,24 @@ Result<std::unique_ptr<ServerInstance>> ServerInstance::Start(const ServerConfig
 }
 
 ServerInstance::~ServerInstance() {
-  if (http_) http_->Stop();
+  Stop();
   api_.reset();
   http_.reset();
+  httplib_.reset();
+}
+
+void ServerInstance::Stop() {
+  if (http_) http_->Stop();
+#ifdef DOODLE_WITH_HTTPLIB
+  if (httplib_) httplib_->Stop();
+#endif
+}
+
+uint16_t ServerInstance::Port() const {
+#ifdef DOODLE_WITH_HTTPLIB
+  if (httplib_) return httplib_->Port();
+#endif
+  return http_ ? http_->Port() : 0;
 }
 
 std::string ServerInstance::Url() const {

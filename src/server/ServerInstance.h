@@ -9,6 +9,10 @@
 #include "server/HttpServer.h"
 
 namespace doodle::server {
+class HttplibServer;
+}
+
+namespace doodle::server {
 
 struct ServerConfig {
   std::string host = "127.0.0.1";
@@ -19,6 +23,8 @@ struct ServerConfig {
   int threads = 4;
   ApiLimits limits;
   bool logRequests = true;
+  // "beast" (the server) or "httplib" (cpp-httplib, to compare).
+  std::string http = "beast";
 };
 
 // One running server: its connections to Redis, the API and the HTTP listener. Stopping ends the
@@ -28,16 +34,16 @@ class ServerInstance {
   static Result<std::unique_ptr<ServerInstance>> Start(const ServerConfig& config);
   ~ServerInstance();
 
-  uint16_t Port() const { return http_->Port(); }
+  uint16_t Port() const;
   std::string Url() const;
-  void Wait() { http_->Wait(); }
-  void Stop() { http_->Stop(); }
+  void Stop();
 
  private:
   ServerInstance() = default;
   std::string host_;
   std::unique_ptr<GameApi> api_;
   std::unique_ptr<HttpServer> http_;
+  std::unique_ptr<HttplibServer> httplib_;
 };
 
 // "127.0.0.1:8080" → host and port.

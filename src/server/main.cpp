@@ -26,9 +26,11 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1024, 16 << 20));
   app.add_option("--rate-limit", rateLimit, "requests per second per device, RATE or RATE/BURST (0: off)");
   app.add_option("--address-rate-limit", addressRate, "requests per second per address (default 10 × the device rate)");
-  app.add_option("--threads", config.threads, "HTTP threads")->check(CLI::Range(1, 64));
+  app.add_option("--threads", config.threads, "HTTP threads (cpp-httplib needs one per open connection)")
+      ->check(CLI::Range(1, 1024));
   app.add_option("--redis-connections", config.redisConnections, "connections to Redis")->check(CLI::Range(1, 64));
   app.add_flag("--quiet", quiet, "no line per request");
+  app.add_option("--http", config.http, "HTTP server: beast (default) or httplib (to compare)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

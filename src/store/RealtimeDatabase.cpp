@@ -1,6 +1,7 @@
 #include "store/RealtimeDatabase.h"
 
 #include <exception>
+#include <mutex>
 #include <thread>
 
 #include "engine/Log.h"
@@ -31,6 +32,49 @@ void RealtimeDatabase::Complete(const char* what, const std::function<void()>& c
   } catch (...) {
     engine::Log::Error(std::string("online store: a ") + what + " completion threw");
   }
+}
+
+void RealtimeDatabase::QueryJoined(const DatabasePath& collection, const DatabaseQuery& query,
+                                   const DatabasePath& joined, JoinedCallback done) {
+  struct Gather {
+    std::mutex lock;
+    std::vector<JoinedChild> rows;
+    size_t waiting = 0;
+    std::optional<Error> failed;
+    JoinedCallback done;
+  };
+  Query(collection, query, [this, joined, done = std::move(done)](Result<std::vector<DatabaseChild>> children) {
+    if (!children) return Complete("query", [&] { done(children.error()); });
+    if (children->empty()) return Complete("query", [&] { done(std::vector<JoinedChild>{}); });
+    auto gather = std::make_shared<Gather>();
+    gather->done = done;
+    gather->waiting = children->size();
+    std::vector<Result<DatabasePath>> paths;
+    for (auto& child : *children) {
+      paths.push_back(joined.Child(child.key));
+      gather->rows.push_back({std::move(child), std::nullopt});
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+      auto finish = [gather, i](Result<std::optional<std::string>> record) {
+        bool last = false;
+        {
+          std::lock_guard hold(gather->lock);
+          if (!record)
+            gather->failed = record.error();
+          else
+            gather->rows[i].joined = std::move(*record);
+          last = --gather->waiting == 0;
+        }
+        if (!last) return;
+        if (gather->failed) return Complete("query", [&] { gather->done(*gather->failed); });
+        Complete("query", [&] { gather->done(std::move(gather->rows)); });
+      };
+      if (!paths[i])
+        finish(Result<std::optional<std::string>>(std::optional<std::string>{}));
+      else
+        Get(*paths[i], finish);
+    }
+  });
 }
 
 void RealtimeDatabase::Release(RealtimeDatabase* database) {

@@ -71,6 +71,12 @@ struct DatabaseQuery {
   DatabaseQuery& LimitToLast(size_t n) { return limit = Limit::Last, limitCount = n, *this; }
 };
 
+// A child of a query with the record of the same key in another collection (nullopt when absent).
+struct JoinedChild {
+  DatabaseChild child;
+  std::optional<std::string> joined;
+};
+
 // A write applied together with an increment once the counter reaches a threshold.
 struct ConditionalWrite {
   DatabasePath path;
@@ -85,6 +91,7 @@ struct TransactionOutcome {
 // Every callback runs exactly once, on a worker thread of the database, never on the caller's stack.
 using ValueCallback = std::function<void(Result<std::optional<std::string>>)>;
 using ChildrenCallback = std::function<void(Result<std::vector<DatabaseChild>>)>;
+using JoinedCallback = std::function<void(Result<std::vector<JoinedChild>>)>;
 using CountCallback = std::function<void(Result<int64_t>)>;
 using DoneCallback = std::function<void(Status)>;
 using TransactionCallback = std::function<void(Result<TransactionOutcome>)>;
@@ -119,6 +126,10 @@ class RealtimeDatabase {
   virtual void SetMany(std::vector<std::pair<DatabasePath, std::string>> values, DoneCallback done) = 0;
 
   virtual void Query(const DatabasePath& collection, const DatabaseQuery& query, ChildrenCallback done) = 0;
+  // The query, with each child's record under `joined` (a collection) read alongside: in one round
+  // trip where the backend can. By default the query, then every child's record at once.
+  virtual void QueryJoined(const DatabasePath& collection, const DatabaseQuery& query, const DatabasePath& joined,
+                           JoinedCallback done);
   // The number of children the query would return, without fetching them (limits ignored).
   virtual void Count(const DatabasePath& collection, const DatabaseQuery& query, CountCallback done) = 0;
 

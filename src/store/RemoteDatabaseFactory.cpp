@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/Json.h"
+
 #include "store/redis/RedisRealtimeDatabase.h"
 #include "store/server/ServerRealtimeDatabase.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
@@ -14,6 +16,30 @@ int IntSetting(const platform::Settings& s, const char* key, const char* env, in
   auto value = s.Int(key, env);
   if (!value || *value < low || *value > high) return fallback;
   return static_cast<int>(*value);
+}
+
+// A JSON array of "host:port" texts from the settings file, or "host:port,host:port" from the
+// environment.
+Result<std::vector<std::string>> ClusterNodes(std::string_view text) {
+  std::vector<std::string> nodes;
+  if (!text.empty() && text.front() == '[') {
+    auto doc = platform::JsonDocument::Parse(text, 64 * 1024);
+    if (!doc || !doc->Root().IsArray()) return Error{"online.redis.cluster should be a list of \"host:port\" texts"};
+    for (size_t i = 0; i < doc->Root().Size(); ++i) {
+      auto node = doc->Root()[i];
+      if (!node.IsString()) return Error{"online.redis.cluster should be a list of \"host:port\" texts"};
+      nodes.emplace_back(node.GetString());
+    }
+  } else {
+    while (!text.empty()) {
+      size_t comma = text.find(',');
+      if (comma != 0) nodes.emplace_back(text.substr(0, comma));
+      if (comma == std::string_view::npos) break;
+      text.remove_prefix(comma + 1);
+    }
+  }
+  if (nodes.empty()) return Error{"online.redis.cluster names no node"};
+  return nodes;
 }
 
 }  // namespace
@@ -46,6 +72,14 @@ Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const plat
     options.commandTimeoutMs =
         IntSetting(settings, "online.redis.commandTimeoutMs", "DOODLE_REDIS_TIMEOUT_MS", 2000, 1, 600000);
     options.keyPrefix = settings.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
+    if (auto nodes = settings.String("online.redis.cluster", "DOODLE_REDIS_CLUSTER")) {
+      auto list = ClusterNodes(*nodes);
+      if (!list) return list.error();
+      options.cluster = std::move(*list);
+    }
+    options.readFromReplicas =
+        settings.String("online.redis.readFromReplicas", "DOODLE_REDIS_READ_FROM_REPLICAS").value_or("false") == "true";
+    options.replicaAcks = IntSetting(settings, "online.redis.replicaAcks", "DOODLE_REDIS_REPLICA_ACKS", 1, 0, 16);
     auto db = redis::RedisRealtimeDatabase::Open(options);
     if (!db) return db.error();
     return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);

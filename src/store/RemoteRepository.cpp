@@ -172,6 +172,24 @@ void RemoteRepository::RemoveCharactorToRemote(const core::Charactor& charactor)
   }
 }
 
+void RemoteRepository::PostOnlineDuel(const std::string& player, const std::string& opponent,
+                                      std::optional<int32_t> seed, int winner, const Rate& playerRate,
+                                      const Rate& opponentRate) {
+  if (services_.database->BackendName() != "server" || !seed) {
+    MergeRateToRemote(playerRate);
+    MergeRateToRemote(opponentRate);
+    return;
+  }
+  if (!platform::IsGuid(player) || !platform::IsGuid(opponent))
+    return Log::Error("online store: not posting a duel of " + player.substr(0, 64) + " and " + opponent.substr(0, 64));
+  platform::JsonWriter w;
+  w.StartObject().Key("player").String(player).Key("opponent").String(opponent);
+  w.Key("seed").Int(*seed).Key("winner").Int(winner).EndObject();
+  // Each post has a path of its own, so a failed one waits in the outbox beside the others; the
+  // server counts a duel once however often it arrives.
+  SendWrite({"duels/" + platform::NewGuid(), w.Take()});
+}
+
 void RemoteRepository::RetryOutbox() {
   for (auto& entry : outbox_.Entries()) SendWrite(std::move(entry));
 }
@@ -326,11 +344,17 @@ void RemoteRepository::OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch,
 
 namespace {
 
+// A rating found near the asked one, with its character's record when it has one.
+struct NearCandidate {
+  Rate rate;
+  std::optional<std::string> record;
+};
+
 // The rate records of a near-rate query, nearest first as far as the query's own order allows;
 // broken ones are dropped with a log line each.
-std::vector<Rate> NearRateCandidates(const std::vector<DatabaseChild>& found, bool upward) {
-  std::vector<Rate> rates;
-  for (const auto& child : found) {
+std::vector<NearCandidate> NearRateCandidates(std::vector<JoinedChild>& found, bool upward) {
+  std::vector<NearCandidate> rates;
+  for (auto& [child, record] : found) {
     const std::string key = child.key.substr(0, 64);
     if (!platform::IsGuid(child.key)) {
       Log::Warning("online store: skipping the rate record " + key + ": its key is not a GUID");
@@ -347,26 +371,38 @@ std::vector<Rate> NearRateCandidates(const std::vector<DatabaseChild>& found, bo
                    "\" differs from its key");
       continue;
     }
-    rates.push_back(std::move(*parsed));
+    rates.push_back({std::move(*parsed), std::move(record)});
   }
   // Downward the answer is ascending: the two nearest come first in that order, then the rest
   // outward, so the usual case picks the same record as a two-record query would.
   if (!upward && rates.size() > 2) {
-    std::vector<Rate> ordered(rates.end() - 2, rates.end());
-    ordered.insert(ordered.end(), std::make_reverse_iterator(rates.end() - 2), rates.rend());
+    std::vector<NearCandidate> ordered(std::make_move_iterator(rates.end() - 2), std::make_move_iterator(rates.end()));
+    for (auto it = rates.rbegin() + 2; it != rates.rend(); ++it) ordered.push_back(std::move(*it));
     rates = std::move(ordered);
   }
   return rates;
 }
 
-}  // namespace
+// The nearest candidate that is not the asker; a character that is gone (reported away) or
+// broken is passed over for the next nearest rating.
+NearRateOpponent PickNear(const std::string& id, const std::vector<NearCandidate>& candidates) {
+  for (const auto& candidate : candidates) {
+    if (candidate.rate.id == id) continue;
+    if (!candidate.record) {
+      Log::Message("online store: the rate " + candidate.rate.id + " has no character; looking further");
+      continue;
+    }
+    auto charactor = RemoteCharactorRecord::Parse(candidate.rate.id, *candidate.record);
+    if (!charactor) {
+      Log::Warning("online store: skipping a record: " + charactor.message());
+      continue;
+    }
+    return NearRateOpponent{std::move(*charactor), candidate.rate.rate};
+  }
+  return NearRateOpponent{};
+}
 
-struct RemoteRepository::NearSearch {
-  std::string id;
-  NearRateCallback callback;
-  std::vector<Rate> candidates;
-  size_t next = 0;
-};
+}  // namespace
 
 void RemoteRepository::CallbackCharactorFromRemoteNearRate(const std::string& id, int32_t rate,
                                                            NearRateCallback callback) {
@@ -377,49 +413,16 @@ void RemoteRepository::CallbackCharactorFromRemoteNearRate(const std::string& id
     query.StartAtValue(q).LimitToFirst(kNearRateCandidates);
   else
     query.EndAtValue(q).LimitToLast(kNearRateCandidates);
-  std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  services_.database->Query(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
-                            [weak, id, callback, direction](Result<std::vector<DatabaseChild>> found) {
-                              if (!found) {
-                                Log::Warning("not found rates: " + found.message());
-                                return callback(found.error());
-                              }
-                              auto self = weak.lock();
-                              if (!self) return callback(Error{"the online store was closed"});
-                              auto search = std::make_shared<NearSearch>();
-                              search->id = id;
-                              search->callback = callback;
-                              search->candidates = NearRateCandidates(*found, direction == 1);
-                              self->TryNearCandidate(search);
-                            });
-}
-
-// One candidate at a time: a character that is gone (reported away) or broken is passed over for
-// the next nearest rating.
-void RemoteRepository::TryNearCandidate(const std::shared_ptr<NearSearch>& search) {
-  while (search->next < search->candidates.size() && search->candidates[search->next].id == search->id) ++search->next;
-  if (search->next >= search->candidates.size()) return search->callback(NearRateOpponent{});
-  const Rate hit = search->candidates[search->next++];
-  std::weak_ptr<RemoteRepository> weak = weak_from_this();
-  services_.database->Get(*PathOf(RemoteTreeLayout::kCharactors, hit.id),
-                          [weak, search, hit](Result<std::optional<std::string>> record) {
-                            if (!record) {
-                              Log::Warning("not found rates: " + record.message());
-                              return search->callback(record.error());
-                            }
-                            auto self = weak.lock();
-                            if (!self) return search->callback(Error{"the online store was closed"});
-                            if (!*record) {
-                              Log::Message("online store: the rate " + hit.id + " has no character; looking further");
-                              return self->TryNearCandidate(search);
-                            }
-                            auto charactor = RemoteCharactorRecord::Parse(hit.id, **record);
-                            if (!charactor) {
-                              Log::Warning("online store: skipping a record: " + charactor.message());
-                              return self->TryNearCandidate(search);
-                            }
-                            search->callback(NearRateOpponent{std::move(*charactor), hit.rate});
-                          });
+  // The ratings and their characters in one request.
+  services_.database->QueryJoined(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
+                                  *DatabasePath::Of({RemoteTreeLayout::kCharactors}),
+                                  [id, callback, direction](Result<std::vector<JoinedChild>> found) {
+                                    if (!found) {
+                                      Log::Warning("not found rates: " + found.message());
+                                      return callback(found.error());
+                                    }
+                                    callback(PickNear(id, NearRateCandidates(*found, direction == 1)));
+                                  });
 }
 
 // ---- likes and reports ----

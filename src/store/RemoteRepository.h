@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,10 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void MergeCharactorToRemote(const core::Charactor& charactor, DoneCallback done);
   void MergeRateToRemote(const Rate& rate, DoneCallback done);
   void RemoveCharactorToRemote(const core::Charactor& charactor);
+  // An online duel's end. The game server fights it again from its seed and writes both ratings
+  // itself; the other backends take the two ratings as this device worked them out.
+  void PostOnlineDuel(const std::string& player, const std::string& opponent, std::optional<int32_t> seed, int winner,
+                      const Rate& playerRate, const Rate& opponentRate);
 
   void CallbackRateRankFromRemote(const std::string& id, RateRankCallback callback);
   void CallbackRankFromRemote(int32_t rate, RankCallback callback);
@@ -101,8 +106,6 @@ class RemoteRepository : public std::enable_shared_from_this<RemoteRepository> {
   void SendRandomRequest(const std::shared_ptr<RandomFetch>& fetch, bool fromFirst = false);
   void OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch, Result<std::vector<DatabaseChild>> answer,
                       bool fromFirst);
-  struct NearSearch;
-  void TryNearCandidate(const std::shared_ptr<NearSearch>& search);
   void CountRank(int32_t rate, std::function<void(Result<int32_t>)> done);
   // A like or report: counted once per request id however often it is sent.
   struct CountRequest {

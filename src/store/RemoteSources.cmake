@@ -12,6 +12,8 @@ doodle_add_library(doodle_store_sqlite
 
 doodle_add_library(doodle_store_redis
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/redis/RedisConnection.cpp ${CMAKE_CURRENT_LIST_DIR}/redis/RedisRealtimeDatabase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/redis/RedisSlot.cpp ${CMAKE_CURRENT_LIST_DIR}/redis/RedisSlotMap.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/redis/RedisRouter.cpp ${CMAKE_CURRENT_LIST_DIR}/redis/RedisKeyLayout.cpp
   DEPS doodle_store_realtime
   PRIVATE_DEPS PkgConfig::HIREDIS)
 

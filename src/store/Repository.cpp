@@ -226,16 +226,32 @@ Result<core::CharactorPtr> Repository::GetCharactorAt(size_t index) {
 Status Repository::ConvertToRows() {
   return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Status {
     if (!store.KeepsLists()) return {};
-    // A list with entries is converted already; anything else is small or needs the one-time move.
-    auto charactors = store.ListSize(KEY_CHARACTOR);
+    // A list is converted already; plain text (or nothing) takes the one-time move on its first read.
+    auto charactors = store.HoldsList(KEY_CHARACTOR);
     if (!charactors) return charactors.error();
-    if (*charactors == 0)
+    if (!*charactors)
       if (Status s = cache.charactors.Load(store, docs); !s) return s;
-    auto rates = store.ListSize(KEY_RATE);
+    auto rates = store.HoldsList(KEY_RATE);
     if (!rates) return rates.error();
-    if (*rates == 0)
+    if (!*rates)
       if (Status s = cache.rates.Load(store, docs); !s) return s;
     return {};
+  });
+}
+
+Result<bool> Repository::HasCharactorWithPicture(std::string_view base64image) {
+  return WithCache([base64image](auto& store, auto& docs, LocalCache& cache) -> Result<bool> {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    for (const auto& c : cache.charactors.values())
+      if (c->base64image == base64image) return true;
+    return false;
+  });
+}
+
+Status Repository::WarmUp() {
+  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Status {
+    if (Status s = cache.charactors.Load(store, docs); !s) return s;
+    return cache.rates.Load(store, docs);
   });
 }
 
@@ -263,14 +279,23 @@ Status Repository::MergeCharactor(const core::CharactorPtr& charactor) {
   if (Status s = RecordLimits::CheckCharactor(*charactor); !s) return s;
   return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
     if (Status s = cache.charactors.Load(store, docs); !s) return s;
-    const bool isNew = cache.charactors.Find(charactor->id) == cache.charactors.npos;
-    // The character before its rating, so a failure in between never leaves an orphan rating.
     // The cache keeps its own copy: the caller goes on changing the record it merged.
-    if (Status s = cache.charactors.Put(store, CopyRecord(*charactor)); !s) return s;
-    if (!isNew) return {};
+    core::CharactorPtr record = CopyRecord(*charactor);
+    if (cache.charactors.Find(charactor->id) != cache.charactors.npos) return cache.charactors.Put(store, record);
     auto rate = NewRate(charactor->id, DefaultRate);
     if (!rate) return rate.error();
-    return MergeRate(*rate);
+    if (Status s = cache.rates.Load(store, docs); !s) return s;
+    if (cache.rates.CanWriteEntry(store) && cache.charactors.CanWriteEntry(store)) {
+      // A new character and its rating land together: one durable write, and never one without the other.
+      if (Status s = store.SetListEntries({cache.charactors.EntryWrite(record), cache.rates.EntryWrite(*rate)}); !s)
+        return s;
+      cache.charactors.Adopt(store, std::move(record));
+      cache.rates.Adopt(store, std::move(*rate));
+      return {};
+    }
+    // The character before its rating, so a failure in between never leaves an orphan rating.
+    if (Status s = cache.charactors.Put(store, std::move(record)); !s) return s;
+    return cache.rates.Put(store, std::move(*rate));
   });
 }
 

@@ -62,6 +62,11 @@ class Repository {
   // Moves character and rate documents still stored whole to one row per entry; the game runs it
   // when it opens the store. Reads on their own convert too.
   static Status ConvertToRows();
+  // Whether a stored character has exactly this picture, looked up without copying any record.
+  static Result<bool> HasCharactorWithPicture(std::string_view base64image);
+  // Reads the character and rate lists into memory now (behind a loading screen), so that a later
+  // change in the middle of play does not pay for the first read.
+  static Status WarmUp();
   static Status MergeCharactor(const core::CharactorPtr& charactor);
   static Status RemoveCharactor(const core::CharactorPtr& charactor);
 

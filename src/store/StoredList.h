@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -32,6 +33,8 @@ class StoredList {
 
   // Index of the first value with the id, or npos.
   size_t Find(std::string_view id) const {
+    // Most lookups are of new ids: the count answers those without a scan.
+    if (idCounts_.find(id) == idCounts_.end()) return npos;
     for (size_t i = 0; i < values_.size(); ++i)
       if (Traits::Id(values_[i]) == id) return i;
     return npos;
@@ -41,7 +44,7 @@ class StoredList {
     // A write that did not come through here (a repair, a test) makes the copy stale.
     if (Fresh(store)) return {};
     loaded_ = isList_ = false;
-    values_.clear();
+    SetValues({});
     Status s = ReadStored(store, docs);
     if (!s) return s;
     loaded_ = true;
@@ -58,15 +61,27 @@ class StoredList {
       EraseId(next, id);
       next.push_back(value);
       if (Status s = WriteWhole(store, next); !s) return s;
-      values_ = std::move(next);
+      SetValues(std::move(next));
       revision_ = store.Revision(Traits::key);
       return {};
     }
     if (Status s = store.SetListEntry(Traits::key, Shape(), {id, Text(value)}); !s) return s;
-    EraseId(values_, id);
-    values_.push_back(std::move(value));
+    EraseValue(id);
+    AppendValue(std::move(value));
     revision_ = store.Revision(Traits::key);
     return {};
+  }
+
+  // Put in two steps, for writing entries of several lists in one transaction: when CanWriteEntry,
+  // store EntryWrite(value) with the others, and Adopt the value once the transaction landed.
+  bool CanWriteEntry(platform::PreferenceStore& store) const { return isList_ && store.KeepsLists(); }
+  platform::ListWrite EntryWrite(const Value& value) const {
+    return {Traits::key, Shape(), {std::string(Traits::Id(value)), Text(value)}};
+  }
+  void Adopt(platform::PreferenceStore& store, Value value) {
+    EraseValue(Traits::Id(value));
+    AppendValue(std::move(value));
+    revision_ = store.Revision(Traits::key);
   }
 
   // Removes the first value with the id; the document is written even when nothing changed.
@@ -75,12 +90,12 @@ class StoredList {
       std::vector<Value> next = values_;
       EraseId(next, id);
       if (Status s = WriteWhole(store, next); !s) return s;
-      values_ = std::move(next);
+      SetValues(std::move(next));
       revision_ = store.Revision(Traits::key);
       return {};
     }
     if (Status s = store.RemoveListEntry(Traits::key, Shape(), id); !s) return s;
-    EraseId(values_, id);
+    EraseValue(id);
     revision_ = store.Revision(Traits::key);
     return {};
   }
@@ -102,12 +117,28 @@ class StoredList {
 
  private:
   Status ReadStored(platform::PreferenceStore& store, DocumentStore& docs) {
-    if (store.KeepsLists()) {
-      auto list = store.GetList(Traits::key);
-      if (!list) return list.error();
-      if (*list) return LoadEntries(store, docs, **list);
+    if (!store.KeepsLists()) return LoadDocument(store, docs);
+    auto holdsList = store.HoldsList(Traits::key);
+    if (!holdsList) return holdsList.error();
+    if (!*holdsList) return LoadDocument(store, docs);
+    // The rows read as one document parse in one go; only a damaged row needs them one by one.
+    auto text = store.Get(Traits::key);
+    if (!text) return text.error();
+    if (*text) {
+      if (auto doc = platform::JsonDocument::ParseOwned(std::move(**text))) {
+        ReadIssues issues;
+        auto values = Traits::ReadDocument(doc->Root(), issues);
+        if (values && issues.empty()) {
+          SetValues(std::move(*values));
+          isList_ = true;
+          return {};
+        }
+      }
     }
-    return LoadDocument(store, docs);
+    auto list = store.GetList(Traits::key);
+    if (!list) return list.error();
+    if (!*list) return LoadDocument(store, docs);
+    return LoadEntries(store, docs, **list);
   }
 
   static void EraseId(std::vector<Value>& values, std::string_view id) {
@@ -145,7 +176,7 @@ class StoredList {
       if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
       if (Status s = store.SetList(Traits::key, Shape(), good); !s) return s;
     }
-    values_ = std::move(values);
+    SetValues(std::move(values));
     isList_ = true;
     return {};
   }
@@ -174,7 +205,7 @@ class StoredList {
       const std::string repaired = platform::JoinList(Traits::prefix, entries, Traits::suffix);
       if (Status s = docs.KeepAsideStored(Traits::key, reason, &repaired); !s) return s;
     }
-    values_ = std::move(*values);
+    SetValues(std::move(*values));
     if (store.KeepsLists()) {
       // The one-time move to one row per entry, in one transaction: a kill leaves the old text.
       if (Status s = store.SetList(Traits::key, Shape(), Entries(values_)); !s) return s;
@@ -183,7 +214,28 @@ class StoredList {
     return {};
   }
 
+  void SetValues(std::vector<Value> values) {
+    values_ = std::move(values);
+    idCounts_.clear();
+    for (const Value& v : values_) ++idCounts_[std::string(Traits::Id(v))];
+  }
+  void AppendValue(Value value) {
+    ++idCounts_[std::string(Traits::Id(value))];
+    values_.push_back(std::move(value));
+  }
+  void EraseValue(std::string_view id) {
+    auto count = idCounts_.find(id);
+    if (count == idCounts_.end()) return;
+    EraseId(values_, id);
+    if (--count->second == 0) idCounts_.erase(count);
+  }
+
+  struct IdHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+  };
   std::vector<Value> values_;
+  std::unordered_map<std::string, int, IdHash, std::equal_to<>> idCounts_;
   bool loaded_ = false;
   bool isList_ = false;
   uint64_t revision_ = 0;

@@ -22,8 +22,8 @@ using ::testing::HasSubstr;
 using testing::LabOutput;
 using testing::LabProcess;
 
-// Runs every case against the embedded store, and against Redis when scripts/with-redis (or the
-// caller) gives DOODLE_TEST_REDIS_PORT.
+// Runs every case against the embedded store, against Redis when scripts/with-redis (or the
+// caller) gives DOODLE_TEST_REDIS_PORT, and against a cluster under scripts/with-redis-cluster.
 class OnlineCommandsTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -42,11 +42,19 @@ class OnlineCommandsTest : public ::testing::TestWithParam<std::string> {
               // Runs sharing one server never see each other's pool.
               {"DOODLE_REDIS_PREFIX", "doodle-labtest:" + std::to_string(::getpid()) + ":" + safeName + ":"}};
     }
+    if (GetParam() == "cluster") {
+      const char* nodes = std::getenv("DOODLE_TEST_REDIS_CLUSTER");
+      if (!nodes || !*nodes)
+        GTEST_SKIP() << "DOODLE_TEST_REDIS_CLUSTER is not set (run under scripts/with-redis-cluster)";
+      env_ = {{"DOODLE_REDIS_CLUSTER", nodes},
+              {"DOODLE_REDIS_PREFIX", "doodle-labtest:" + std::to_string(::getpid()) + ":" + safeName + ":"}};
+    }
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   LabOutput Online(std::vector<std::string> args, bool noSeed = false) const {
-    std::vector<std::string> full = {"online", "--backend", GetParam(), "--data-dir", (dir_ / "data").string()};
+    const std::string backend = GetParam() == "cluster" ? "redis" : GetParam();
+    std::vector<std::string> full = {"online", "--backend", backend, "--data-dir", (dir_ / "data").string()};
     if (noSeed) full.push_back("--no-seed");
     full.insert(full.end(), args.begin(), args.end());
     return lab_.Run(full, env_);
@@ -177,7 +185,7 @@ TEST_P(OnlineCommandsTest, AnUnreachableStoreIsAnErrorForEveryRead) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OnlineCommandsTest, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineCommandsTest, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "sceneutil/Dummy.h"
 #include "sceneutil/EditorOnly.h"
 #include "sceneutil/LogDisplay.h"
+#include "sceneutil/Staggered.h"
 #include "sceneutil/VariousResolutions.h"
 
 namespace doodle::sceneutil {
@@ -136,6 +137,29 @@ TEST_F(SceneUtilTest, SmallChoresOnCreation) {
   for (auto* relay : root.GetComponentsInChildren<AnimateAndCallback>()) relay->Invoke();
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(test_.Get<engine::ui::Grid>("Grid")->cellSize, (engine::Vec2{192, 146}));
+}
+
+TEST_F(SceneUtilTest, StaggeredMakingCreatesAFixedNumberEachFrame) {
+  // However slow the machine, the same items exist after the same frames.
+  struct Owner : engine::Behaviour {};
+  Owner* owner = nullptr;
+  Build([&](engine::Node& target) { owner = &target.AddComponent<Owner>(); });
+  std::vector<size_t> made;
+  bool parentGone = false;
+  owner->StartSequence(MakeStaggered(12, 5, [&](size_t i) {
+    if (parentGone) return false;
+    made.push_back(i);
+    return true;
+  }));
+  EXPECT_TRUE(made.empty());  // the first items wait for the next frame
+  std::vector<size_t> afterEachFrame;
+  for (int frame = 0; frame < 5; ++frame) {
+    test_.Step(engine::SceneTest::kFrame);
+    afterEachFrame.push_back(made.size());
+    if (made.size() == 10) parentGone = true;  // stops before the third frame's items
+  }
+  EXPECT_EQ(afterEachFrame, (std::vector<size_t>{5, 10, 10, 10, 10}));
+  EXPECT_EQ(made.back(), 9u);
 }
 
 }  // namespace

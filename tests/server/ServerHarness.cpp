@@ -58,7 +58,7 @@ core::CharactorPtr MakeCharactor(std::string id, int side) {
   return c;
 }
 
-ServerHarness::ServerHarness() {
+ServerHarness::ServerHarness(ApiLimits limits) {
   const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
   if (!port || !*port) {
     skipReason = "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis";
@@ -85,6 +85,7 @@ ServerHarness::ServerHarness() {
     config.redisConnections = 2;
     config.threads = 2;
     config.logRequests = false;
+    config.limits = limits;
     for (int i = 0; i < 2; ++i) {
       auto server = ServerInstance::Start(config);
       if (!server) {

@@ -20,7 +20,9 @@ namespace doodle::server::testing {
 // wiped first; otherwise two instances run in this process. `direct` is the store behind them.
 class ServerHarness {
  public:
-  ServerHarness();
+  explicit ServerHarness(ApiLimits limits = {});
+  // The servers run in this process, with the limits given.
+  bool InProcess() const { return !servers_.empty(); }
   ~ServerHarness();
 
   bool Available() const { return !urls.empty(); }

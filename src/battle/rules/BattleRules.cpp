@@ -79,7 +79,12 @@ Status BattleRules::CheckDef(const BattleDef& def) {
 }
 
 BattleRules::BattleRules(BattleDef def, BattlePresenter& presenter, BattleServices& services, engine::Random& random)
-    : presenter_(presenter), services_(services), random_(random), type_(def.type), language_(def.language) {
+    : presenter_(presenter),
+      services_(services),
+      random_(random),
+      type_(def.type),
+      language_(def.language),
+      seed_(def.seed) {
   if (Status s = CheckDef(def); !s) throw std::invalid_argument(s.message());
   charactors_ = std::move(def.charactors);
   rates_ = std::move(def.rates);
@@ -411,8 +416,7 @@ void BattleRules::FinishDuel() {
     const store::Rate rate01(player01_->id, result.rates.newRates[0], now);
     const store::Rate rate02(player02_->id, result.rates.newRates[1], now);
     if (online) {
-      services_.MergeRateToRemote(rate01);
-      services_.MergeRateToRemote(rate02);
+      services_.PostOnlineDuel({player01_->id, player02_->id, seed_, result.winner, rate01, rate02});
     } else {
       services_.MergeRate(rate01);
       services_.MergeRate(rate02);

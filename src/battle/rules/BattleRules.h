@@ -30,6 +30,9 @@ struct BattleDef {
   // Ratings at the start, in the same order.
   std::vector<int32_t> rates;
   core::LANGUAGE language = core::LANGUAGE::JAPANESE;
+  // What the rules' generator was started from. An online duel hands it on with its result, so
+  // the game server can fight it again and settle the ratings itself.
+  std::optional<int32_t> seed = std::nullopt;
 };
 
 struct DuelResult {
@@ -145,6 +148,7 @@ class BattleRules {
 
   core::Const::BattleType type_;
   core::LANGUAGE language_;
+  std::optional<int32_t> seed_;
   core::CharactorPtr player01_;
   core::CharactorPtr player02_;
   int32_t player01Rate_ = 0;

@@ -73,6 +73,8 @@ void PaintSceneManager::Start() {
   colorSwatch_->color = mainCanvas_->tools().Color();
   RefreshToolButtons();
   RefreshPreview();
+  // Finishing checks and stores against the whole roster: read it while the scene loads, not then.
+  if (Status s = store::Repository::WarmUp(); !s) engine::Log::Warning("Paint: " + s.message());
 }
 
 PaintSceneManager::Mode PaintSceneManager::mode() const {
@@ -125,19 +127,18 @@ void PaintSceneManager::finish() {
     return;
   }
   core::CharactorPtr charactor = std::move(*generated);
-  auto stored = store::Repository::GetCharactors();
-  if (!stored) {
+  auto duplicate = store::Repository::HasCharactorWithPicture(charactor->base64image);
+  if (!duplicate) {
     // Without the stored list a duplicate cannot be ruled out; nothing is stored.
-    engine::Log::Error("Stored characters unreadable: " + stored.message());
-    showError("ほぞんした キャラクターが よめません", "Your saved characters cannot be read: " + stored.message());
+    engine::Log::Error("Stored characters unreadable: " + duplicate.message());
+    showError("ほぞんした キャラクターが よめません", "Your saved characters cannot be read: " + duplicate.message());
     return;
   }
-  for (const core::CharactorPtr& other : *stored)
-    if (other && other->base64image == charactor->base64image) {
-      showError("おなじ え の キャラクターが もう いるよ。すこし かえてみてね",
-                "You already have a character with this exact picture. Change it a little!");
-      return;
-    }
+  if (*duplicate) {
+    showError("おなじ え の キャラクターが もう いるよ。すこし かえてみてね",
+              "You already have a character with this exact picture. Change it a little!");
+    return;
+  }
   canvasView_->node().engine().Select(nullptr);
   nameAndColorSetting_->Show(std::move(charactor), language_, shell::ShareAllScenes::Paint::whenCharaCreated);
 }

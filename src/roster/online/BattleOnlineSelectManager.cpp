@@ -1,6 +1,5 @@
 #include "roster/online/BattleOnlineSelectManager.h"
 
-#include <chrono>
 #include <string>
 
 #include "engine/Clock.h"
@@ -9,6 +8,7 @@
 #include "roster/ChooseCharactor.h"
 #include "roster/Pager.h"
 #include "sceneutil/Layout.h"
+#include "sceneutil/Staggered.h"
 #include "shell/CharaDetailInterface.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
@@ -19,12 +19,6 @@ namespace layout = sceneutil::layout;
 
 using shell::SceneChanger;
 using store::Repository;
-
-namespace {
-
-constexpr double kCreationBudgetSeconds = 0.1;
-
-}  // namespace
 
 std::function<void(std::function<void()>)> BattleOnlineSelectManager::Poster() const {
   std::weak_ptr<engine::MainThreadQueue> weak = callbacks_;
@@ -62,13 +56,11 @@ void BattleOnlineSelectManager::Refresh(int page) {
 }
 
 engine::Sequence BattleOnlineSelectManager::InstantiatePage(size_t first, size_t count) {
-  using Clock = std::chrono::steady_clock;
-  co_await engine::NextFrame{};
-  auto noted = Clock::now();
   engine::Engine* e = &engine();
-  for (size_t i = first; i < first + count; ++i) {
+  co_await sceneutil::MakeStaggered(count, Pager::kItemsPerFrame, [this, e, first](size_t k) {
     engine::Node* parent = instantiateParent.Get();
-    if (!parent) co_return;
+    if (!parent) return false;
+    const size_t i = first + k;
     const core::CharactorPtr& c = entered_[i];
     auto& item = ChooseCharactor::Create(*parent, "Entered" + std::to_string(i));
     items_.push_back(item.node().Ref());
@@ -88,11 +80,8 @@ engine::Sequence BattleOnlineSelectManager::InstantiatePage(size_t first, size_t
             if (likes) receive(*likes);
           });
         });
-    if (std::chrono::duration<double>(Clock::now() - noted).count() > kCreationBudgetSeconds) {
-      noted = Clock::now();
-      co_await engine::NextFrame{};
-    }
-  }
+    return true;
+  });
   creation_.reset();
 }
 

@@ -123,6 +123,11 @@ Result<RedisReply> RedisConnection::Command(const std::vector<std::string>& args
 }
 
 Result<std::vector<RedisReply>> RedisConnection::Pipeline(const std::vector<std::vector<std::string>>& commands) {
+  if (auto s = Send(commands); !s) return s.error();
+  return Receive(commands.size());
+}
+
+Status RedisConnection::Send(const std::vector<std::vector<std::string>>& commands) {
   if (!context_ || broken_) return Error{Name() + ": not connected"};
   std::vector<const char*> argv;
   std::vector<size_t> lengths;
@@ -131,9 +136,17 @@ Result<std::vector<RedisReply>> RedisConnection::Pipeline(const std::vector<std:
     if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
       return TransportError("pipeline");
   }
+  int done = 0;
+  while (!done)
+    if (redisBufferWrite(context_, &done) != REDIS_OK) return TransportError("pipeline");
+  return {};
+}
+
+Result<std::vector<RedisReply>> RedisConnection::Receive(size_t count) {
+  if (!context_ || broken_) return Error{Name() + ": not connected"};
   std::vector<RedisReply> replies;
-  replies.reserve(commands.size());
-  for (size_t i = 0; i < commands.size(); ++i) {
+  replies.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
     void* raw = nullptr;
     if (redisGetReply(context_, &raw) != REDIS_OK || !raw) return TransportError("pipeline");
     replies.push_back(Copy(static_cast<redisReply*>(raw)));

@@ -20,6 +20,14 @@ struct RedisOptions {
   int commandTimeoutMs = 2000;
   std::string keyPrefix = "doodle:";
   int maxBackoffMs = 5000;
+  // Seed nodes of a Redis Cluster ("host:port"); empty for one server at host:port.
+  std::vector<std::string> cluster;
+  // On a cluster: reads go to a replica of the slot's master when it has one.
+  bool readFromReplicas = false;
+  // On a cluster: a like or report is acknowledged only once this many replicas hold it, so a
+  // master failing right after cannot lose it (0 acknowledges at once).
+  int replicaAcks = 1;
+  int replicaAckTimeoutMs = 250;
 };
 
 // One reply, copied out of hiredis so the reply object is freed at once.
@@ -36,6 +44,10 @@ struct RedisReply {
 class RedisConnection {
  public:
   explicit RedisConnection(RedisOptions options) : options_(std::move(options)) {}
+  RedisConnection(RedisOptions options, std::string host, int port) : options_(std::move(options)) {
+    options_.host = std::move(host);
+    options_.port = port;
+  }
   ~RedisConnection();
   RedisConnection(const RedisConnection&) = delete;
   RedisConnection& operator=(const RedisConnection&) = delete;
@@ -49,6 +61,9 @@ class RedisConnection {
   Result<RedisReply> Command(const std::vector<std::string>& args);
   // Sends every command, then reads every reply: one round trip for the lot.
   Result<std::vector<RedisReply>> Pipeline(const std::vector<std::vector<std::string>>& commands);
+  // The two halves of a pipeline, so several connections can be written before any is read.
+  Status Send(const std::vector<std::vector<std::string>>& commands);
+  Result<std::vector<RedisReply>> Receive(size_t count);
 
  private:
   Error TransportError(const char* what);

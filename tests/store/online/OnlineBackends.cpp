@@ -4,7 +4,10 @@
 
 #include "platform/Guid.h"
 #include "store/redis/RedisConnection.h"
+#include "store/redis/RedisKeyLayout.h"
 #include "store/redis/RedisRealtimeDatabase.h"
+#include "store/redis/RedisRouter.h"
+#include "store/redis/RedisSlot.h"
 #include "store/sqlite/SqliteConnection.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
 
@@ -16,6 +19,20 @@ TestBackend::~TestBackend() {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
+}
+
+std::vector<std::string> TestClusterNodes() {
+  std::vector<std::string> nodes;
+  const char* list = std::getenv("DOODLE_TEST_REDIS_CLUSTER");
+  if (!list) return nodes;
+  std::string_view rest = list;
+  while (!rest.empty()) {
+    size_t comma = rest.find(',');
+    if (comma != 0) nodes.emplace_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return nodes;
 }
 
 std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
@@ -39,14 +56,24 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
     };
     return owned;
   }
-  const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
-  if (!port || !*port) {
-    backend.skipReason = "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis for the redis cases";
-    return owned;
-  }
   redis::RedisOptions options;
-  options.host = "127.0.0.1";
-  options.port = std::atoi(port);
+  if (name == "cluster") {
+    auto nodes = TestClusterNodes();
+    if (nodes.empty()) {
+      backend.skipReason =
+          "DOODLE_TEST_REDIS_CLUSTER is not set; run under scripts/with-redis-cluster for the cluster cases";
+      return owned;
+    }
+    options.cluster = std::move(nodes);
+  } else {
+    const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
+    if (!port || !*port) {
+      backend.skipReason = "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis for the redis cases";
+      return owned;
+    }
+    options.host = "127.0.0.1";
+    options.port = std::atoi(port);
+  }
   options.keyPrefix = "test:" + platform::NewGuid() + ":";
   backend.openAnother = [options]() -> std::unique_ptr<RealtimeDatabase> {
     auto db = redis::RedisRealtimeDatabase::Open(options);
@@ -56,10 +83,16 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
   backend.database = backend.openAnother();
   // The record's value key and its collection's key index, as the backend lays them out.
   backend.writeRaw = [options](const std::string& collection, const std::string& id, const std::string& json) {
-    redis::RedisConnection c(options);
-    if (!c.Connect()) throw std::runtime_error("cannot reach redis");
-    const std::string scope = options.keyPrefix + collection;
-    if (!c.Command({"SET", scope + ":" + id, json}) || !c.Command({"ZADD", scope + "#keys", "0", id}))
+    redis::RedisRouter router(options);
+    redis::RedisKeyLayout layout(options.keyPrefix,
+                                 options.cluster.empty() ? 1 : redis::RedisKeyLayout::kClusterShards);
+    TreeNode node;
+    node.collection = collection;
+    node.id = id;
+    const std::string key = layout.ValueKey(node), index = layout.KeyIndex(node, layout.ShardOf(id));
+    auto set = router.Run(redis::RedisSlot::Of(key), {"SET", key, json});
+    auto add = router.Run(redis::RedisSlot::Of(index), {"ZADD", index, "0", id});
+    if (!set || !add || set->type == redis::RedisReply::Type::Error || add->type == redis::RedisReply::Type::Error)
       throw std::runtime_error("raw write");
   };
   return owned;

@@ -13,7 +13,8 @@
 namespace doodle::store::testing {
 
 // A fresh, empty store of the named backend ("sqlite" in a temp folder, "redis" under a key prefix
-// of its own on the server named by DOODLE_TEST_REDIS_PORT). nullptr with a reason when unavailable.
+// of its own on the server named by DOODLE_TEST_REDIS_PORT, "cluster" likewise on the
+// cluster named by DOODLE_TEST_REDIS_CLUSTER). nullptr with a reason when unavailable.
 struct TestBackend {
   std::unique_ptr<RealtimeDatabase> database;
   // Another client of the same store (same file, same key prefix), as a second process would be.
@@ -25,6 +26,8 @@ struct TestBackend {
   ~TestBackend();
 };
 std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name);
+// The nodes of the cluster scripts/with-redis-cluster started (DOODLE_TEST_REDIS_CLUSTER), or none.
+std::vector<std::string> TestClusterNodes();
 
 inline DatabasePath P(std::string_view text) { return *DatabasePath::Parse(text); }
 

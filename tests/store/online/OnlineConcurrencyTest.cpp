@@ -116,7 +116,7 @@ TEST_P(OnlineConcurrency, ScoreReportsFromManyThreadsKeepTheBest) {
             3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, OnlineConcurrency, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, OnlineConcurrency, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -295,7 +295,7 @@ TEST_P(RealtimeDatabaseConformance, CompletesOnAWorkerThreadExactlyOnce) {
   EXPECT_EQ(calls.load(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RealtimeDatabaseConformance, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, RealtimeDatabaseConformance, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST_P(ReleaseFromCompletionTest, LastReferenceDroppedInsideACompletion) {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReleaseFromCompletionTest, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, ReleaseFromCompletionTest, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_P(RemoteLeaderboardTest, BadIdsAndScoresAreRefusedOffTheCallersStack) {
   EXPECT_EQ(board->own->record.name.size(), 63u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RemoteLeaderboardTest, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, RemoteLeaderboardTest, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

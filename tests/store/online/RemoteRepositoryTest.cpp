@@ -243,7 +243,7 @@ TEST_P(RemoteRepositoryConformance, IdsThatAreNotGuidsFailOffTheCallersStack) {
   EXPECT_FALSE(Await<Status>([&](auto done) { repo_->ReportCharactorToRemote(*bad, done); }).value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RemoteRepositoryConformance, ::testing::Values("sqlite", "redis"),
+INSTANTIATE_TEST_SUITE_P(Backends, RemoteRepositoryConformance, ::testing::Values("sqlite", "redis", "cluster"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace
