@@ -9,6 +9,7 @@
 #include "roster/online/OnlineScenes.h"
 #include "samepicture/TheSameScenes.h"
 #include "shell/ShellScenes.h"
+#include "strategy/scene/StrategyBattleScene.h"
 
 namespace doodle::game {
 
@@ -20,6 +21,7 @@ void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& data
   battle::RegisterStandbyScenes(engine.scenes());
   roster::RegisterOnlineScenes(engine.scenes());
   samepicture::RegisterTheSameScenes(engine.scenes());
+  strategy::RegisterStrategyBattleScene(engine.scenes());
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
   core::Const::UseDataFolder(dataFolder);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "paint/scene/PaintCanvasView.h"
+#include "paint/scene/PaintSceneManager.h"
 #include "road/RoadFixture.h"
 #include "samepicture/TheSameGameManager.h"
 #include "samepicture/TheSameInput.h"
@@ -171,6 +173,34 @@ TEST_F(SamePictureRoadTest, AFailedFetchKeepsTheCharactersFetchedBefore) {
   EXPECT_TRUE(SavedProfile().GetTheSameData().GetOnlineCharas().empty());
   EXPECT_EQ(TextOf("onlineCharaCountText"), "32");
   EXPECT_FALSE(game().Get<engine::ui::Button>("playButton")->interactable);
+}
+
+// A new drawing from the same-picture title comes back to it, one more own character in the split.
+TEST_F(SamePictureRoadTest, DrawingFromItsTitleComesBackWithOneMoreOwnCharacter) {
+  for (int kind = 0; kind < 12; ++kind) StoredCharactor(kind, 1500);
+  StartGame();
+  ASSERT_TRUE(WaitForScene(scene::Title));
+  AnswerReviewPrompt();
+  ASSERT_TRUE(Press("toTheSameButton"));
+  ASSERT_TRUE(WaitForScene(scene::TheSameTitle));
+  ASSERT_TRUE(Press("drawButton"));
+  ASSERT_TRUE(WaitForScene(scene::Paint));
+  auto& view = game().engine().FindComponent<paint::PaintSceneManager>()->canvasView();
+  engine::Vec2 p = view.ToScreen(10, 10);
+  game().input().PushPointerDown(engine::Input::kMouse, p.x, p.y);
+  Frames(1);
+  for (int x = 12; x <= 40; x += 4) {
+    p = view.ToScreen(x, 10 + x / 2);
+    game().input().PushPointerMove(engine::Input::kMouse, p.x, p.y);
+    Frames(1);
+  }
+  game().input().PushPointerUp(engine::Input::kMouse, p.x, p.y);
+  Frames(1);
+  ASSERT_TRUE(Press("FinishButton"));
+  ASSERT_TRUE(Press("NameFinishButton"));
+  ASSERT_TRUE(WaitForScene(scene::TheSameTitle));
+  EXPECT_EQ(TextOf("localCharaCountText"), "13");
+  EXPECT_EQ(TextOf("onlineCharaCountText"), "31");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "shell/SceneChanger.h"
+#include "shell/ShareAllScenes.h"
+#include "store/UserInfo.h"
+#include "strategy/StrategySamples.h"
+#include "strategy/scene/StrategyBattleScene.h"
+
+namespace doodle::strategy {
+
+namespace {
+
+using Block = shell::ShareAllScenes::StrategyBattle;
+
+constexpr int32_t kDefaultCastleLife = 8000;
+constexpr int32_t kDefaultTimeLimit = 240;
+
+int32_t ConsecutiveWins() {
+  Result<store::UserInfo*> profile = store::UserInfo::TryInstance();
+  if (!profile) {
+    engine::Log::Warning("strategy battle: the CPU plans without the gauntlet's wins: " + profile.message());
+    return 0;
+  }
+  return (*profile)->strategyBattleOnlineData.GetConsecutiveWins();
+}
+
+StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
+  StrategySceneSetup setup;
+  StrategyBattleDef& def = setup.def;
+  def.charactorsLeft = Block::charactorsLeft;
+  def.charactorsRight = Block::charactorsRight;
+  def.bossLeft = Block::bossLeft;
+  def.bossRight = Block::bossRight;
+  const bool given = !def.charactorsLeft.empty() && !def.charactorsRight.empty() && def.bossLeft && def.bossRight;
+  if (!given) {
+    // Opened without parameters (a debug start): the end screen's sample teams.
+    def.charactorsLeft.clear();
+    def.charactorsRight.clear();
+    def.bossLeft = def.bossRight = nullptr;
+    StrategySamples::FillMissingSides(def);
+  }
+  def.castleLifeLeft = given && Block::castleLifeLeft > 0 ? Block::castleLifeLeft : kDefaultCastleLife;
+  def.castleLifeRight = given && Block::castleLifeRight > 0 ? Block::castleLifeRight : kDefaultCastleLife;
+  def.timeLimit = Block::timeLimit > 0 ? Block::timeLimit : kDefaultTimeLimit;
+  // The rival of a gauntlet battle is the CPU; an offline battle is two people.
+  def.cpuLeft = Block::battleType == Block::BattleType::Online;
+  if (def.cpuLeft) def.cpuConsecutiveWins = ConsecutiveWins();
+
+  engine::Engine* owner = &engine;
+  setup.whenBattleStarted = Block::whenBattleStarted;
+  if (std::function<void(Block::BattleResult)> end = Block::whenBattleEnd) {
+    setup.whenBattleEnd = [end](const StrategyBattleResult& r) {
+      const auto winner = r.winner == Winner::winnerRight ? Block::Winner::winnerRight : Block::Winner::winnerLeft;
+      end(Block::BattleResult(winner, r.yourRemainLife));
+    };
+  } else {
+    setup.whenBattleEnd = [owner](const StrategyBattleResult&) { shell::SceneChanger::Of(*owner).GoToTitle(); };
+  }
+  setup.leave = [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); };
+  return setup;
+}
+
+}  // namespace
+
+void RegisterStrategyBattleScene(engine::SceneManager& scenes) { RegisterStrategyBattleScene(scenes, FromSceneFlow); }
+
+}  // namespace doodle::strategy
