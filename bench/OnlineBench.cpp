@@ -1,14 +1,18 @@
-// Rank and near-rate queries against 1,000 / 100,000 / 1,000,000 stored rates on both backends, the
-// same Redis commands from a bare hiredis loop for comparison, and random fetches of 3 and 20.
-// The Redis cases need DOODLE_TEST_REDIS_PORT (run under scripts/with-redis).
+// Rank and near-rate queries against 1,000 / 100,000 / 1,000,000 stored rates on the embedded
+// store, one Redis server and a Redis Cluster, the same Redis commands from a bare hiredis loop on
+// the one server for comparison, random fetches of 3 and 20, and likes from 50 clients at once.
+// The Redis cases need DOODLE_TEST_REDIS_PORT (scripts/with-redis), the cluster cases
+// DOODLE_TEST_REDIS_CLUSTER (scripts/with-redis-cluster).
 #include <benchmark/benchmark.h>
 #include <hiredis/hiredis.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "engine/MainThreadQueue.h"
 #include "engine/Random.h"
@@ -17,6 +21,7 @@
 #include "platform/Png.h"
 #include "store/Rate.h"
 #include "store/RemoteRepository.h"
+#include "store/redis/RedisKeyLayout.h"
 #include "store/redis/RedisRealtimeDatabase.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
 
@@ -36,6 +41,30 @@ T Wait(Start start) {
 int RedisPort() {
   const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
   return port && *port ? std::atoi(port) : 0;
+}
+
+std::vector<std::string> ClusterNodes() {
+  std::vector<std::string> nodes;
+  const char* list = std::getenv("DOODLE_TEST_REDIS_CLUSTER");
+  for (std::string_view rest = list ? list : ""; !rest.empty();) {
+    size_t comma = rest.find(',');
+    nodes.emplace_back(rest.substr(0, comma));
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  return nodes;
+}
+
+redis::RedisOptions RedisOptionsFor(const std::string& backend) {
+  redis::RedisOptions options;
+  if (backend == "cluster") {
+    options.cluster = ClusterNodes();
+  } else {
+    options.host = "127.0.0.1";
+    options.port = RedisPort();
+  }
+  options.keyPrefix = "bench:" + platform::NewGuid() + ":";
+  return options;
 }
 
 std::string RateJson(const std::string& id, int rate) {
@@ -84,10 +113,7 @@ Loaded* Store(const std::string& backend, int64_t rates, int64_t charactors = 0)
     if (!db) throw std::runtime_error(db.message());
     loaded->database = std::move(*db);
   } else {
-    redis::RedisOptions options;
-    options.host = "127.0.0.1";
-    options.port = RedisPort();
-    options.keyPrefix = "bench:" + platform::NewGuid() + ":";
+    redis::RedisOptions options = RedisOptionsFor(backend);
     loaded->prefix = options.keyPrefix;
     auto db = redis::RedisRealtimeDatabase::Open(options);
     if (!db) throw std::runtime_error(db.message());
@@ -97,14 +123,20 @@ Loaded* Store(const std::string& backend, int64_t rates, int64_t charactors = 0)
   return cache.emplace(key, std::move(loaded)).first->second.get();
 }
 
-bool SkipRedis(benchmark::State& state) {
+bool SkipRedis(benchmark::State& state, const std::string& backend = "redis") {
+  if (backend == "sqlite") return false;
+  if (backend == "cluster") {
+    if (!ClusterNodes().empty()) return false;
+    state.SkipWithError("DOODLE_TEST_REDIS_CLUSTER is not set");
+    return true;
+  }
   if (RedisPort() != 0) return false;
   state.SkipWithError("DOODLE_TEST_REDIS_PORT is not set");
   return true;
 }
 
 void Rank(benchmark::State& state, const std::string& backend) {
-  if (backend == "redis" && SkipRedis(state)) return;
+  if (SkipRedis(state, backend)) return;
   auto* store = Store(backend, state.range(0));
   engine::Random random(1);
   auto path = *DatabasePath::Of({"rates"});
@@ -116,7 +148,7 @@ void Rank(benchmark::State& state, const std::string& backend) {
 }
 
 void Near(benchmark::State& state, const std::string& backend) {
-  if (backend == "redis" && SkipRedis(state)) return;
+  if (SkipRedis(state, backend)) return;
   auto* store = Store(backend, state.range(0));
   engine::Random random(2);
   auto path = *DatabasePath::Of({"rates"});
@@ -131,6 +163,14 @@ void Near(benchmark::State& state, const std::string& backend) {
   }
 }
 
+// The one server's rate index, as the backend lays it out.
+std::string RatesIndex(const std::string& prefix) {
+  TreeNode rates;
+  rates.collection = "rates";
+  rates.ordersByRate = true;
+  return redis::RedisKeyLayout(prefix, 1).ScoreIndex(rates, 0);
+}
+
 // The commands the Redis backend issues, from one plain blocking hiredis connection.
 redisContext* Bare() {
   static redisContext* c = redisConnect("127.0.0.1", RedisPort());
@@ -140,7 +180,7 @@ redisContext* Bare() {
 void BareRank(benchmark::State& state) {
   if (SkipRedis(state)) return;
   auto* store = Store("redis", state.range(0));
-  std::string key = store->prefix + "rates#by-rate";
+  std::string key = RatesIndex(store->prefix);
   engine::Random random(1);
   for (auto _ : state) {
     std::string low = std::to_string(random.Range(800, 2401));
@@ -153,7 +193,7 @@ void BareRank(benchmark::State& state) {
 void BareNear(benchmark::State& state) {
   if (SkipRedis(state)) return;
   auto* store = Store("redis", state.range(0));
-  std::string key = store->prefix + "rates#by-rate";
+  std::string key = RatesIndex(store->prefix);
   engine::Random random(2);
   for (auto _ : state) {
     bool up = random.Range(0, 2) == 1;
@@ -162,7 +202,7 @@ void BareNear(benchmark::State& state) {
         up ? redisCommand(Bare(), "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
            : redisCommand(Bare(), "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
     std::vector<std::string> args{"MGET"};
-    for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "rates:" + ids->element[i]->str);
+    for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "{" + ids->element[i]->str + "}:rates");
     freeReplyObject(ids);
     std::vector<const char*> argv;
     std::vector<size_t> lengths;
@@ -174,8 +214,54 @@ void BareNear(benchmark::State& state) {
   }
 }
 
+// The whole opponent search: the nearest ratings with their characters, as the online duel asks.
+void NearOpponent(benchmark::State& state, const std::string& backend) {
+  if (SkipRedis(state, backend)) return;
+  auto* store = Store(backend, state.range(0), state.range(0));
+  auto repository = RemoteRepository::Create(
+      {store->database, std::make_shared<engine::MainThreadQueue>(), nullptr, [](auto&) {}, [](auto&) {}});
+  engine::Random random(3);
+  for (auto _ : state) {
+    auto found = Wait<Result<NearRateOpponent>>([&](auto done) {
+      repository->CallbackCharactorFromRemoteNearRate(platform::NewGuid(), random.Range(800, 2401), done);
+    });
+    if (!found || !found->charactor) state.SkipWithError("no opponent");
+  }
+}
+
+// Likes from 50 clients at once, each with a connection of its own as 50 players would have.
+void Likes(benchmark::State& state, const std::string& backend, int replicaAcks) {
+  if (SkipRedis(state, backend)) return;
+  static std::mutex lock;
+  static std::map<std::string, std::vector<std::string>> idsOf;
+  const std::string key = backend + std::to_string(replicaAcks);
+  std::shared_ptr<RealtimeDatabase> db;
+  std::vector<std::string> ids;
+  {
+    std::lock_guard hold(lock);
+    auto& shared = idsOf[key];
+    if (shared.empty())
+      for (int i = 0; i < 1000; ++i) shared.push_back(platform::NewGuid());
+    ids = shared;
+    auto options = RedisOptionsFor(backend);
+    options.keyPrefix = "bench-likes:" + key + ":";
+    options.replicaAcks = replicaAcks;
+    auto opened = redis::RedisRealtimeDatabase::Open(options);
+    if (!opened) throw std::runtime_error(opened.message());
+    db = std::move(*opened);
+  }
+  engine::Random random(static_cast<uint32_t>(state.thread_index() + 1));
+  for (auto _ : state) {
+    auto path = *DatabasePath::Of({"user-ratings", ids[static_cast<size_t>(random.Range(0, 1000))], "likeCount"});
+    auto n = Wait<Result<int64_t>>(
+        [&](auto done) { db->Increment(path, 1, std::numeric_limits<int64_t>::max(), {}, done); });
+    if (!n) state.SkipWithError(n.message().c_str());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void RandomFetch(benchmark::State& state, const std::string& backend) {
-  if (backend == "redis" && SkipRedis(state)) return;
+  if (SkipRedis(state, backend)) return;
   auto* store = Store(backend, 0, 2000);
   auto repository = RemoteRepository::Create(
       {store->database, std::make_shared<engine::MainThreadQueue>(), nullptr, [](auto&) {}, [](auto&) {}});
@@ -191,12 +277,22 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond);
 }
 
+void Clients(benchmark::internal::Benchmark* b) { b->Threads(50)->UseRealTime()->Unit(benchmark::kMicrosecond); }
+
 BENCHMARK_CAPTURE(Rank, sqlite, std::string("sqlite"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Rank, redis, std::string("redis"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Rank, cluster, std::string("cluster"))->Apply(Sizes);
 BENCHMARK(BareRank)->Apply(Sizes);
 BENCHMARK_CAPTURE(Near, sqlite, std::string("sqlite"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Near, redis, std::string("redis"))->Apply(Sizes);
+BENCHMARK_CAPTURE(Near, cluster, std::string("cluster"))->Apply(Sizes);
 BENCHMARK(BareNear)->Apply(Sizes);
+BENCHMARK_CAPTURE(NearOpponent, sqlite, std::string("sqlite"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(NearOpponent, redis, std::string("redis"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(NearOpponent, cluster, std::string("cluster"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Likes, redis, std::string("redis"), 0)->Apply(Clients);
+BENCHMARK_CAPTURE(Likes, cluster_acked, std::string("cluster"), 1)->Apply(Clients);
+BENCHMARK_CAPTURE(Likes, cluster, std::string("cluster"), 0)->Apply(Clients);
 BENCHMARK_CAPTURE(RandomFetch, sqlite, std::string("sqlite"))->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RandomFetch, redis, std::string("redis"))->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
 

@@ -77,8 +77,18 @@ void Renderer::Draw(const engine::Engine& engine) {
   overlays_.clear();
   for (engine::Scene* scene : engine.scenes().ScenesInDrawOrder()) DrawNode(scene->root(), 1);
   for (auto& overlay : overlays_) overlay();
+  DrawFocusRing(engine);
   text_.EndFrame();
   pictures_.EndFrame();
+}
+
+// Gold inside an ink edge, one UI pixel each, just outside the widget so its own outline shows.
+void Renderer::DrawFocusRing(const engine::Engine& engine) {
+  if (!engine.focus().Visible()) return;
+  const engine::Node* node = engine.focus().Focused();
+  const Rect rect = Inset(node->WorldRect(), -2 * kU);
+  Outline(rect, palette::Ink, 1, kU);
+  Outline(Inset(rect, kU), palette::Gold, 1, kU);
 }
 
 void Renderer::DrawNode(const engine::Node& node, float parentAlpha) {

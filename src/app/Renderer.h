@@ -39,6 +39,7 @@ class Renderer {
 
  private:
   void DrawNode(const engine::Node& node, float alpha);
+  void DrawFocusRing(const engine::Engine& engine);
   void DrawPanel(const engine::ui::Panel& panel, engine::Rect rect, float alpha);
   void DrawImage(const engine::ui::Image& image, float alpha);
   void DrawText(const engine::ui::Text& text, engine::Rect rect, float alpha);

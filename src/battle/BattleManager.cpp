@@ -123,6 +123,19 @@ void BattleManager::Update(float) {
 void BattleManager::ShowDuelEnd(const DuelResult& result) {
   if (objects_.player01RateText) objects_.player01RateText->SetText(result.rateTexts[0]);
   if (objects_.player02RateText) objects_.player02RateText->SetText(result.rateTexts[1]);
+  if (result.rates.rated) {
+    if (objects_.player01NewRateText)
+      objects_.player01NewRateText->SetText(
+          BattleTexts::NewRateText(result.rates.startRates[0], result.rates.newRates[0]));
+    if (objects_.player02NewRateText)
+      objects_.player02NewRateText->SetText(
+          BattleTexts::NewRateText(result.rates.startRates[1], result.rates.newRates[1]));
+  }
+  if (objects_.coinsEarnedText) {
+    const std::string coins = std::to_string(BattleRules::kDuelCoins);
+    objects_.coinsEarnedText->SetText(engine::ui::MultilingualText{"+" + coins + " コイン", "+" + coins + " coins"});
+    engine().audio().PlaySe("coin");
+  }
   if (objects_.victoryText)
     objects_.victoryText->SetText(std::string(BattleTexts::Word(result.word, params_.language)));
   if (objects_.DispWhenBattleEnd) objects_.DispWhenBattleEnd->SetActive(true);

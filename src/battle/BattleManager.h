@@ -63,6 +63,10 @@ struct BattleSceneObjects {
   engine::ui::Text* jikkyo = nullptr;
   engine::ui::Text* player01RateText = nullptr;
   engine::ui::Text* player02RateText = nullptr;
+  // Where each rating ends up ("1500 → 1600"), and the coins the duel paid.
+  engine::ui::Text* player01NewRateText = nullptr;
+  engine::ui::Text* player02NewRateText = nullptr;
+  engine::ui::Text* coinsEarnedText = nullptr;
   engine::ui::Text* victoryText = nullptr;
   engine::ui::Text* remainInterstitialAdStartTimeSecond = nullptr;
   engine::Node* remainInterstitialAdStartDisp = nullptr;

@@ -171,6 +171,9 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   objects.victoryText = &AddText(end, "VictoryText", {240, 232, 800, 96}, "", 64, palette::Gold, true);
   objects.player01RateText = &AddText(end, "Player01RateText", {32, 152, 520, 48}, "", 32, palette::White, true);
   objects.player02RateText = &AddText(end, "Player02RateText", {728, 152, 520, 48}, "", 32, palette::White, true);
+  objects.player01NewRateText = &AddText(end, "Player01NewRateText", {32, 200, 520, 48}, "", 32, palette::Gold, true);
+  objects.player02NewRateText = &AddText(end, "Player02NewRateText", {728, 200, 520, 48}, "", 32, palette::Gold, true);
+  objects.coinsEarnedText = &AddText(end, "CoinsEarnedText", {440, 336, 400, 48}, "", 32, palette::Gold, true);
 
   Node& rewardNode = end.AddChild("RewardVideoButton");
   rewardNode.SetRect(32, 504, 432, 80);

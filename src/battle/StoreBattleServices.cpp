@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Const.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "store/RemoteRepository.h"
@@ -10,9 +11,19 @@
 
 namespace doodle::battle {
 
+namespace {
+bool IsSampleId(const std::string& id) {
+  for (const core::CharactorPtr& sample : core::Const::GetSampleCharas())
+    if (sample && sample->id == id) return true;
+  return false;
+}
+}  // namespace
+
 int64_t StoreBattleServices::NowTicks() const { return clock_.NowTicks(); }
 
 void StoreBattleServices::MergeRate(const store::Rate& rate) {
+  // A sample opponent is lent for the fight; its rating is not the player's to keep.
+  if (IsSampleId(rate.id)) return;
   if (Status merged = store::Repository::MergeRate(rate); !merged)
     engine::Log::Warning("battle: rate of " + rate.id + " not stored: " + merged.message());
 }

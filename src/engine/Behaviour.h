@@ -87,6 +87,12 @@ class Behaviour {
   virtual bool HandlesShortcut(Key) const { return false; }
   virtual void OnShortcut(Key) {}
 
+  // Keyboard focus (Tab, arrows): a focusable widget is pressed by Return or Space while focused;
+  // one that prefers focus gets it first when a screen opens under the keyboard.
+  virtual bool Focusable() const { return false; }
+  virtual bool PrefersFocus() const { return false; }
+  virtual void OnSubmit() {}
+
  private:
   friend class Node;
   friend class Engine;

@@ -134,7 +134,7 @@ Node* Engine::HitTest(Vec2 point) const {
   return nullptr;
 }
 
-bool Engine::Reachable(Node& node) const {
+bool Engine::IsReachable(Node& node) const {
   for (Node* hit = HitTest(node.WorldRect().Center()); hit; hit = hit->parent())
     if (hit == &node) return true;
   return false;
@@ -142,7 +142,7 @@ bool Engine::Reachable(Node& node) const {
 
 Behaviour* Engine::ShortcutTarget(Key key) const {
   if (key == Key::Unknown) return nullptr;
-  auto reachable = [this](Node& node) { return Reachable(node); };
+  auto reachable = [this](Node& node) { return IsReachable(node); };
   auto scenes = scenes_.ScenesInDrawOrder();
   for (auto it = scenes.rbegin(); it != scenes.rend(); ++it) {
     if ((*it)->isUnloading()) continue;
@@ -202,6 +202,7 @@ void Engine::ProcessInput() {
       case InputEventType::ControllerRemoved: break;
     }
   }
+  focus_.AfterInput();
   input_.wantsTextInput_ = WantsText(selected_.Get());
 }
 
@@ -226,6 +227,7 @@ void Engine::DispatchPointer(const InputEvent& event) {
       pointer.pressPosition = event.position;
       pointerEvent.pressPosition = event.position;
       pointer.pressed = hit ? hit->Ref() : NodeRef();
+      focus_.OnPointerDown();
       hover(hit);
       bool selectable = false;
       if (hit)
@@ -266,10 +268,20 @@ void Engine::DispatchKey(Key key) {
     if (key == Key::Return || key == Key::Escape) input_.ConsumeKeyPress(key);
     return;
   }
-  Behaviour* target = ShortcutTarget(key);
-  if (!target) return;
-  input_.ConsumeKeyPress(key);
-  Guarded("a shortcut", [&] { target->OnShortcut(key); });
+  // The focused widget takes Return and Space before any shortcut: a dialog that focuses its
+  // cancel button is cancelled, not confirmed, by Return.
+  bool used = false;
+  Guarded("a keyboard press", [&] { used = focus_.Submit(key); });
+  if (used) {
+    input_.ConsumeKeyPress(key);
+    return;
+  }
+  if (Behaviour* target = ShortcutTarget(key)) {
+    input_.ConsumeKeyPress(key);
+    Guarded("a shortcut", [&] { target->OnShortcut(key); });
+    return;
+  }
+  if (focus_.Navigate(key, input_.IsKeyHeld(Key::Shift))) input_.ConsumeKeyPress(key);
 }
 
 void Engine::DispatchToSelected(const InputEvent& event) {

@@ -9,6 +9,7 @@
 #include "engine/AudioService.h"
 #include "engine/Clock.h"
 #include "engine/Input.h"
+#include "engine/KeyboardFocus.h"
 #include "engine/Node.h"
 #include "engine/SceneManager.h"
 #include "engine/SequenceRunner.h"
@@ -77,6 +78,10 @@ class Engine {
   // (later scenes, later siblings, children over parents) that is not covered at its centre.
   Behaviour* ShortcutTarget(Key key) const;
   void Select(Node* node);
+  // True when a pointer at the node's centre would reach it (nothing covers it).
+  bool IsReachable(Node& node) const;
+  KeyboardFocus& focus() { return focus_; }
+  const KeyboardFocus& focus() const { return focus_; }
 
   // The window's size in pixels, set by the app on resize; the canvas stays 1280 × 720.
   void SetScreenSize(Vec2 pixels) { screenSize_ = pixels; }
@@ -112,7 +117,6 @@ class Engine {
   void DispatchPointer(const InputEvent& event);
   void DispatchToSelected(const InputEvent& event);
   void DispatchKey(Key key);
-  bool Reachable(Node& node) const;
   void RunBehaviours(float dt);
   void AdvanceAnimators(float dt);
   void DestroyQueued();
@@ -131,6 +135,7 @@ class Engine {
   std::vector<NodeRef> destroyQueue_;
   std::map<int, PointerState> pointers_;
   NodeRef selected_;
+  KeyboardFocus focus_{*this};
   std::function<void(float)> physicsStep_;
   bool quitRequested_ = false;
   Vec2 screenSize_{kCanvasWidth, kCanvasHeight};

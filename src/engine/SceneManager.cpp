@@ -33,6 +33,12 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 SceneManager::~SceneManager() = default;
 
 void SceneManager::Register(std::string name, SceneFactory factory) {
+  if (auto placeholder = placeholders_.find(name); placeholder != placeholders_.end()) placeholders_.erase(placeholder);
+  factories_.insert_or_assign(std::move(name), std::move(factory));
+}
+
+void SceneManager::RegisterPlaceholder(std::string name, SceneFactory factory) {
+  placeholders_.insert(name);
   factories_.insert_or_assign(std::move(name), std::move(factory));
 }
 

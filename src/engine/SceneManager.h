@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,7 +77,10 @@ class SceneManager {
   SceneManager& operator=(const SceneManager&) = delete;
 
   void Register(std::string name, SceneFactory factory);
+  // A stand-in for a scene that is not built yet; a later Register replaces it.
+  void RegisterPlaceholder(std::string name, SceneFactory factory);
   bool IsRegistered(std::string_view name) const;
+  bool IsPlaceholder(std::string_view name) const { return placeholders_.contains(name); }
 
   // Builds the scene now. An unknown name changes nothing and returns an error.
   Status Load(std::string_view name, LoadMode mode = LoadMode::Single);
@@ -118,6 +122,7 @@ class SceneManager {
 
   Engine& engine_;
   std::map<std::string, SceneFactory, std::less<>> factories_;
+  std::set<std::string, std::less<>> placeholders_;
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::vector<PendingLoad> pending_;
   std::vector<std::unique_ptr<Scene>> released_;

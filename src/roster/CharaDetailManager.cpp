@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "platform/Ticks.h"
 #include "roster/ChooseCharactor.h"
+#include "roster/ChooseManager.h"
 #include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
@@ -206,6 +207,14 @@ void CharaDetailManager::RemoveCharactor() {
   if (doodle::Status removed = store::Repository::RemoveCharactor(charactor); !removed) {
     engine::Log::Error("detail: delete failed: " + removed.message());
     ShowError("けせませんでした", "Could not delete");
+    return;
+  }
+  // Back to the list it was picked from, which forgets it; from anywhere else, the title.
+  const engine::ui::MultilingualText notice{charactor->name + " を けしました。ネットの とうろくも とりけしました",
+                                            charactor->name + " is deleted; its online entry is withdrawn."};
+  if (auto* list = engine().FindComponent<ChooseManager>()) {
+    list->Forget(charactor->id, notice);
+    shell::SceneChanger::Of(engine()).UnloadSceneCharaDetail();
     return;
   }
   shell::SceneChanger::Of(engine()).GoToTitle();

@@ -31,10 +31,17 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
   // The drawing is the biggest thing: 50 × 50 at 4×, badges in its corners.
   AddPanel(node, name + "/Frame", {0, 0, kSize.x, 208}, palette::Paper);
   item.image = AddImage(node, name + "/Image", {12, 4, 200, 200}).node().Ref();
-  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 56, 40}, palette::Gold);
-  item.rankText = AddText(rankBadge, name + "/Rank", {0, 4, 56, 32}, "", 32).node().Ref();
-  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 40}, palette::Sky);
-  item.rateText = AddText(rateBadge, name + "/Rate", {0, 4, 88, 32}, "", 32).node().Ref();
+  // Each badge says what its number is.
+  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 72, 56}, palette::Gold);
+  AddText(rankBadge, name + "/RankCaption", {0, 2, 72, 16}, ui::MultilingualText{"じゅんい", "Place"}, 16);
+  item.rankText = AddText(rankBadge, name + "/Rank", {0, 18, 72, 32}, "", 32).node().Ref();
+  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 56}, palette::Sky);
+  item.rateCaption =
+      AddText(rateBadge, name + "/RateCaption", {0, 2, 88, 16}, ui::MultilingualText{"レート", "Rating"}, 16)
+          .node()
+          .Ref();
+  item.rateText = AddText(rateBadge, name + "/Rate", {0, 18, 88, 32}, "", 32).node().Ref();
+  item.rankBadge = rankBadge.Ref();
   item.nameText = AddText(node, name + "/Name", {0, 206, kSize.x, 40}, "", 32, palette::White).node().Ref();
   Component<ui::Text>(item.nameText)->shadow = true;
   Component<ui::Text>(item.nameText)->wrap = false;  // a long name shrinks on its one line
@@ -128,6 +135,13 @@ LikeCountButton* ChooseCharactor::likeCountButton() const { return Component<Lik
 
 std::string ChooseCharactor::RateLabel(int32_t rate) { return rate == 0 ? "1500" : std::to_string(rate); }
 std::string ChooseCharactor::RankLabel(int32_t rank) { return rank == 0 ? "-" : std::to_string(rank); }
+
+void ChooseCharactor::MarkAsSample() {
+  isSetedText_ = true;
+  SetActive(rankBadge, false);
+  SetText(rateCaption, ui::MultilingualText{"おてほん", "Sample"});
+  SetText(rateText, "-");
+}
 
 void ChooseCharactor::Update(float) {
   if (isSetedText_) return;

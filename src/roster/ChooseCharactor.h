@@ -53,6 +53,10 @@ class ChooseCharactor : public engine::Behaviour {
   LikeCountButton* likeCountButton() const;
 
   engine::NodeRef rankText, rateText, image, nameText, selectButton, detailButton, likeCountButtonNode;
+  engine::NodeRef rankBadge, rateCaption;
+
+  // A sample character offered to a new player: no place, no rating, a "Sample" badge.
+  void MarkAsSample();
 
   // "1500" for a rate of 0 (no rating yet), "-" for a rank of 0.
   static std::string RateLabel(int32_t rate);

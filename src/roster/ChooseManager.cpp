@@ -63,12 +63,15 @@ void ChooseManager::Start() {
   SetOnClick(drawButton, [this] {
     auto select = interface_->onSelect;
     auto back = interface_->whenBack;
-    shell::SceneChanger::Of(engine()).GoToPaint([select, back](core::CharactorPtr created) {
-      if (select)
-        select(std::move(created));
-      else if (back)
-        back();
-    });
+    engine::Engine* e = &engine();
+    shell::SceneChanger::Of(*e).GoToPaint(
+        [select, back](core::CharactorPtr created) {
+          if (select)
+            select(std::move(created));
+          else if (back)
+            back();
+        },
+        [e, roster = interface_] { shell::SceneChanger::Of(*e).GoToCharaChoose(roster); });
   });
 
   if (auto* control = Component<Pager>(pager))
@@ -82,6 +85,25 @@ void ChooseManager::AddImported(core::CharactorPtr charactor) {
   const int last = Pager::PageCount(charactors.size());
   if (auto* control = Component<Pager>(pager)) control->Init(last, last, [this](int page) { RefreshPage(page); });
   RefreshPage(last);
+}
+
+void ChooseManager::Forget(const std::string& id, engine::ui::TextValue notice) {
+  std::erase_if(charactors,
+                [&id](const shell::CharaChoosesCharactor& row) { return row.charactor && row.charactor->id == id; });
+  SetActive(emptyPanel, charactors.empty());
+  const int pages = Pager::PageCount(charactors.size());
+  const int page = std::min(PageNumber(), pages);
+  if (auto* control = Component<Pager>(pager)) control->Init(page, pages, [this](int shown) { RefreshPage(shown); });
+  RefreshPage(page);
+  SetText(noticeText, std::move(notice));
+  SetActive(noticePanel, true);
+  noticeLeft_ = kNoticeSeconds;
+}
+
+void ChooseManager::Update(float dt) {
+  if (noticeLeft_ <= 0) return;
+  noticeLeft_ -= dt;
+  if (noticeLeft_ <= 0) SetActive(noticePanel, false);
 }
 
 int ChooseManager::PageNumber() const {
@@ -134,6 +156,11 @@ engine::Sequence ChooseManager::instantiateChara(size_t first, size_t count) {
 void ChooseManager::setChara(ChooseCharactor& item, const shell::CharaChoosesCharactor& entry) {
   const int32_t rank = entry.rank;
   const int32_t rate = entry.rate;
+  if (entry.sample) {
+    item.Init(entry.charactor, onSelect, onDetail, IntFeed{}, IntFeed{});
+    item.MarkAsSample();
+    return;
+  }
   item.Init(
       entry.charactor, onSelect, onDetail, [rank](IntReceiver receive) { receive(rank); },
       [rate](IntReceiver receive) { receive(rate); });

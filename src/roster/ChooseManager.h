@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
 #include "engine/SequenceRunner.h"
+#include "engine/ui/TextValue.h"
 #include "roster/ChooseCharactor.h"
 #include "shell/CharaChooseInterface.h"
 
@@ -32,12 +34,16 @@ class ChooseManager : public engine::Behaviour {
   bool IsEmpty() const { return charactors.empty(); }
   // A character that arrived while the screen is open joins the end of the list, shown at once.
   void AddImported(core::CharactorPtr charactor);
+  // A character deleted from its detail screen leaves the list, which says so for a while.
+  void Forget(const std::string& id, engine::ui::TextValue notice);
+  static constexpr float kNoticeSeconds = 4;
+  void Update(float dt) override;
 
   std::vector<shell::CharaChoosesCharactor> charactors;
   SelectAction onSelect;
   DetailAction onDetail;
 
-  engine::NodeRef instantiateParent, backButton, pager, emptyPanel, drawButton, titleText;
+  engine::NodeRef instantiateParent, backButton, pager, emptyPanel, drawButton, titleText, noticePanel, noticeText;
 
  private:
   void RefreshPage(int page);
@@ -47,6 +53,7 @@ class ChooseManager : public engine::Behaviour {
   std::shared_ptr<shell::CharaChooseInterface> interface_;
   std::vector<engine::NodeRef> items_;
   std::optional<engine::SequenceId> creation_;
+  float noticeLeft_ = 0;
 };
 
 }  // namespace doodle::roster

@@ -90,6 +90,11 @@ RateWindow& RateWindow::Show(engine::Node& parent, core::CharactorPtr charactor,
   window.closeButton =
       AddButton(card, "RateWindow/Close", {448, 480, 160, 80}, ui::MultilingualText{"とじる", "Close"}).node().Ref();
   Component<ui::Button>(window.closeButton)->shortcut = engine::Key::Escape;
+  window.reportAnswerText = AddText(card, "RateWindow/ReportAnswer", {32, 440, 576, 40}, "", 16).node().Ref();
+  window.confirmReport = &sceneutil::ConfirmDialog::Build(
+      node, "RateWindow/ConfirmReport",
+      {ui::MultilingualText{"このキャラを つうほうする？", "Report this character?"},
+       ui::MultilingualText{"つうほう", "Report"}, ui::MultilingualText{"やめる", "Cancel"}});
   window.Init(std::move(charactor), std::move(services));
   return window;
 }
@@ -99,7 +104,7 @@ void RateWindow::Init(core::CharactorPtr charactor, RateWindowServices services)
   services_ = std::move(services);
   SetOnClick(closeButton, [this] { node().Destroy(); });
   SetOnClick(likeButton, [this] { Like(); });
-  SetOnClick(outButton, [this] { Report(); });
+  SetOnClick(outButton, [this] { AskReport(); });
   if (!charactor_) return;
   if (Status s = charactor_->Init(); !s) engine::Log::Warning("rate window: " + s.message());
   if (auto* picture = Component<ui::Image>(charaImage)) picture->picture = charactor_->GetSprite().texture;
@@ -141,15 +146,32 @@ void RateWindow::Like() {
   });
 }
 
+void RateWindow::AskReport() {
+  if (!charactor_ || !services_.report) return;
+  if (!confirmReport) return Report();
+  confirmReport->Show([this] { Report(); });
+}
+
 void RateWindow::Report() {
   if (!charactor_ || !services_.report) return;
   SetInteractable(outButton, false);
   const std::string id = charactor_->id;
   if (!Mark(&PendingMarks::reports, id)) return;
-  services_.report(*charactor_, [id](Status done) {
-    if (done) return;
-    Unmark(&PendingMarks::reports, id);
-    engine::Log::Warning("rate window: report failed: " + done.message());
+  std::weak_ptr<engine::MainThreadQueue> queue = callback;
+  services_.report(*charactor_, [queue, this, id](Status done) {
+    if (!done) {
+      Unmark(&PendingMarks::reports, id);
+      engine::Log::Warning("rate window: report failed: " + done.message());
+    }
+    auto target = queue.lock();
+    if (!target) return;  // the window is gone
+    target->Post([this, sent = static_cast<bool>(done)] {
+      SetText(reportAnswerText, sent ? ui::MultilingualText{"つうほう ありがとう！ しらべます",
+                                                            "Thank you for the report: we will look into it."}
+                                     : ui::MultilingualText{"つうほう できませんでした",
+                                                            "The report could not be sent; try again later."});
+      if (!sent) SetInteractable(outButton, true);
+    });
   });
 }
 

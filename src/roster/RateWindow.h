@@ -9,6 +9,7 @@
 #include "engine/MainThreadQueue.h"
 #include "engine/Node.h"
 #include "engine/Result.h"
+#include "sceneutil/ConfirmDialog.h"
 
 namespace doodle::roster {
 
@@ -41,12 +42,16 @@ class RateWindow : public engine::Behaviour {
   static void ForgetPending();
 
   engine::NodeRef charaImage, charaNameText, closeButton, likeButton, likeCountText, outButton;
+  // A report is asked about first ("RateWindow/ConfirmReport") and thanked for once sent.
+  engine::NodeRef reportAnswerText;
+  sceneutil::ConfirmDialog* confirmReport = nullptr;
 
  private:
   void Init(core::CharactorPtr charactor, RateWindowServices services);
   void QueryLikeCount();
   void Like();
   void Report();
+  void AskReport();
 
   core::CharactorPtr charactor_;
   RateWindowServices services_;

@@ -52,6 +52,11 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   Component<ui::Button>(manager.drawButton)->fill = palette::Gold;
   manager.emptyPanel = empty.Ref();
 
+  engine::Node& notice = AddPanel(root, "NoticePanel", {240, 600, 800, 80}, palette::Gold);
+  manager.noticeText = AddText(notice, "NoticeText", {16, 8, 768, 64}, "", 32).node().Ref();
+  manager.noticePanel = notice.Ref();
+  notice.SetActive(false);
+
   auto& share = root.AddComponent<RosterSharePanel>();
   share.openButton =
       AddButton(root, "CodesButton", {640, 16, 176, 64}, ui::MultilingualText{"コード", "Codes"}).node().Ref();

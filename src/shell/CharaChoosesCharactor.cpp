@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Const.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
@@ -31,6 +32,14 @@ Result<std::vector<CharaChoosesCharactor>> CharaChoosesCharactor::GetLocalCharac
     rows.emplace_back(static_cast<int>(i) + 1, rate, list[i]);
   }
   return rows;
+}
+
+void CharaChoosesCharactor::AddSamplesIfTooFew(std::vector<CharaChoosesCharactor>& rows) {
+  if (rows.size() >= kOwnNeededForNoSamples) return;
+  for (const core::CharactorPtr& sample : core::Const::GetSampleCharas()) {
+    rows.emplace_back(0, 0, sample);
+    rows.back().sample = true;
+  }
 }
 
 }  // namespace doodle::shell

@@ -16,6 +16,13 @@ class CharaChoosesCharactor {
   int rank;
   int rate;
   core::CharactorPtr charactor;
+  // One of the game's sample characters, offered while the player has too few of their own.
+  bool sample = false;
+
+  // A new player needs two fighters: with fewer than two characters of their own, the sample
+  // characters are offered after them (marked, and never stored as the player's).
+  static constexpr size_t kOwnNeededForNoSamples = 2;
+  static void AddSamplesIfTooFew(std::vector<CharaChoosesCharactor>& rows);
 
   // The player's characters by rating, highest first, then (when asked) the gauntlet's kept
   // characters, newest first, which have no rating of their own (0).

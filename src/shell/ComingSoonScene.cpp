@@ -59,7 +59,8 @@ void Build(engine::SceneContext& context, std::string name) {
 }  // namespace
 
 void ComingSoonScene::Register(engine::SceneManager& scenes, std::string_view name) {
-  scenes.Register(std::string(name), [name = std::string(name)](engine::SceneContext& c) { Build(c, name); });
+  scenes.RegisterPlaceholder(std::string(name),
+                             [name = std::string(name)](engine::SceneContext& c) { Build(c, name); });
 }
 
 void ComingSoonScene::RegisterMissing(engine::SceneManager& scenes) {

@@ -13,6 +13,7 @@ void NeedsCoinDialog::Show() {
   node().SetActive(true);
   node().SetAsLastSibling();
   Refresh();
+  if (cancelButton) engine().focus().Focus(&cancelButton->node());
 }
 
 void NeedsCoinDialog::Hide() { node().SetActive(false); }

@@ -25,6 +25,8 @@ class NeedsCoinDialog : public engine::Behaviour {
   Mode mode() const { return mode_; }
 
   std::function<void()> onPaid;
+  // Focused as the dialog opens, so Return never spends coins by accident.
+  engine::ui::Button* cancelButton = nullptr;
 
  private:
   void Refresh();

@@ -107,9 +107,10 @@ void SceneChanger::UnloadSceneCharaDetail() {
   if (engine().scenes().IsLoaded(scene::CharaDetail)) (void)engine().scenes().Unload(scene::CharaDetail);
 }
 
-bool SceneChanger::GoToPaint(std::function<void(core::CharactorPtr)> whenCharaCreated) {
+bool SceneChanger::GoToPaint(std::function<void(core::CharactorPtr)> whenCharaCreated, std::function<void()> whenBack) {
   if (!Accept(scene::Paint)) return false;
   ShareAllScenes::Paint::whenCharaCreated = std::move(whenCharaCreated);
+  ShareAllScenes::Paint::whenBack = std::move(whenBack);
   return ChangeTo(scene::Paint);
 }
 

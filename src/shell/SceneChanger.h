@@ -39,7 +39,7 @@ class SceneChanger : public engine::Behaviour {
   bool GoToCharaChoose(std::shared_ptr<CharaChooseInterface> charaChoose);
   bool AddSceneCharaDetail(std::shared_ptr<CharaDetailInterface> charaDetail);
   void UnloadSceneCharaDetail();
-  bool GoToPaint(std::function<void(core::CharactorPtr)> whenCharaCreated);
+  bool GoToPaint(std::function<void(core::CharactorPtr)> whenCharaCreated, std::function<void()> whenBack = {});
   bool GoToBattleLocalSelect();
   bool GoToBattleRoyalCharaSelect();
   bool GoToBattleRoyalCharaSelect(Charactors charactors);

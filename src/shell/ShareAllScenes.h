@@ -17,6 +17,8 @@ class ShareAllScenes {
  public:
   struct Title {
     static inline std::string beforeScene;
+    // A character drawn from the title's Draw button: the title offers it a first fight.
+    static inline core::CharactorPtr justDrawn;
   };
 
   struct Battle {
@@ -43,6 +45,8 @@ class ShareAllScenes {
 
   struct Paint {
     static inline std::function<void(core::CharactorPtr)> whenCharaCreated;
+    // Where the back button leads: the screen that opened the paint scene (the title when unset).
+    static inline std::function<void()> whenBack;
   };
 
   struct StrategyBattle {

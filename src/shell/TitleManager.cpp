@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/Translation.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "sceneutil/DisableWhenAwake.h"
+#include "shell/BattleLocalInterface.h"
 #include "shell/CharaChooseInterface.h"
+#include "shell/CharaChoosesCharactor.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/NeedsCoinDialog.h"
 #include "shell/PleaseReviewManager.h"
@@ -15,6 +19,7 @@
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 #include "shell/ShareAllScenes.h"
+#include "store/Repository.h"
 
 namespace doodle::shell {
 namespace {
@@ -85,6 +90,64 @@ void TitleManager::Start() {
   core::translation::SetSelectLang((*profile)->language);
   if (ResumeStandby(**profile)) return;
   RefreshCoins();
+  MarkComingSoon();
+  OfferFirstFight();
+}
+
+void TitleManager::MarkComingSoon() {
+  const struct {
+    ui::Button* button;
+    std::string_view scene;
+  } modes[] = {{toStrategyBattleButton, scene::StrategyBattleSelect},
+               {toStrategyBattleOnlineButton, scene::StrategyBattleOnlineTitle},
+               {toTheSameButton, scene::TheSameTitle}};
+  for (const auto& mode : modes) {
+    if (!mode.button || !engine().scenes().IsPlaceholder(mode.scene)) continue;
+    mode.button->fill = engine::palette::Paper;
+    mode.button->label = ui::MultilingualText{std::string(mode.button->label.Resolve(true)) + " (じゅんびちゅう)",
+                                              std::string(mode.button->label.Resolve(false)) + " (coming soon)"};
+    mode.button->fontSize = 16;
+  }
+}
+
+void TitleManager::OfferFirstFight() {
+  core::CharactorPtr drawn = std::exchange(ShareAllScenes::Title::justDrawn, nullptr);
+  auto own = store::Repository::GetCharactors();
+  const bool none = own && own->empty();
+  if (toPaintButton && none) toPaintButton->label = ui::MultilingualText{"キャラを かこう！", "Draw your fighter!"};
+  if (!drawn || !firstFightWindow || !firstFightText || !firstFightButton) return;
+  // With too few characters of their own, a sample character is the first opponent.
+  const bool needsSample = !own || own->size() < CharaChoosesCharactor::kOwnNeededForNoSamples;
+  firstFightText->SetText(ui::MultilingualText{
+      drawn->name + " の じゅんびが できた！" + (needsSample ? "\nおてほんキャラと たたかおう" : ""),
+      drawn->name + " is ready to fight!" + (needsSample ? "\nTake on a sample character." : "")});
+  firstFightButton->onClick.clear();
+  engine::Engine* owner = &engine();
+  firstFightButton->AddListener([owner, drawn, needsSample] {
+    core::CharactorPtr opponent;
+    if (needsSample) {
+      const auto& samples = core::Const::GetSampleCharas();
+      if (!samples.empty())
+        opponent =
+            samples[static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int32_t>(samples.size())))];
+    }
+    BattleLocalInterface::Create(drawn, std::move(opponent));
+    SceneChanger::Of(*owner).GoToBattleLocalSelect();
+  });
+  firstFightWindow->SetActive(true);
+  firstFightWindow->SetAsLastSibling();
+  engine().focus().Focus(&firstFightButton->node());
+}
+
+void TitleManager::ClickPaintButton() {
+  if (Changer().IsChanging()) return;
+  engine::Engine* owner = &engine();
+  Changer().GoToPaint(
+      [owner](core::CharactorPtr created) {
+        ShareAllScenes::Title::justDrawn = std::move(created);
+        SceneChanger::Of(*owner).GoToTitle();
+      },
+      [owner] { SceneChanger::Of(*owner).GoToTitle(); });
 }
 
 bool TitleManager::ResumeStandby(store::UserInfo& profile) {
@@ -132,6 +195,7 @@ void TitleManager::WireButtons() {
   if (toBattleRoyalButton) toBattleRoyalButton->AddListener([this] { ClickBattleRoyalButton(); });
   if (languageButton) languageButton->AddListener([this] { ChangeSelectLang(); });
   if (rankingButton) rankingButton->AddListener([this] { ClickRankingButton(); });
+  if (toPaintButton) toPaintButton->AddListener([this] { ClickPaintButton(); });
 }
 
 void TitleManager::RefreshCoins() {
@@ -218,6 +282,10 @@ void TitleManager::ClickBattleRoyalButton() {
 void TitleManager::ClickStrategyButton() {
   auto profile = store::UserInfo::TryInstance();
   if (!profile || Changer().IsChanging()) return;
+  if (engine().scenes().IsPlaceholder(scene::StrategyBattleSelect)) {
+    Changer().ChangeTo(scene::StrategyBattleSelect);
+    return;
+  }
   if (UnlockExpired((*profile)->StrategyUnlockTicks)) {
     if (StrategyNeedsCoinWindow) StrategyNeedsCoinWindow->Show();
     return;
@@ -232,6 +300,10 @@ void TitleManager::ClickStrategyButton() {
 void TitleManager::ClickStrategyOnlineButton() {
   auto profile = store::UserInfo::TryInstance();
   if (!profile || Changer().IsChanging()) return;
+  if (engine().scenes().IsPlaceholder(scene::StrategyBattleOnlineTitle)) {
+    Changer().ChangeTo(scene::StrategyBattleOnlineTitle);
+    return;
+  }
   if (UnlockExpired((*profile)->StrategyOnlineUnlockTicks)) {
     if (StrategyOnlineNeedsCoinWindow) StrategyOnlineNeedsCoinWindow->Show();
     return;

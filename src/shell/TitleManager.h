@@ -35,6 +35,10 @@ class TitleManager : public engine::Behaviour {
   engine::ui::Button* toTheSameButton = nullptr;
   engine::ui::Button* languageButton = nullptr;
   engine::ui::Button* rankingButton = nullptr;
+  engine::ui::Button* toPaintButton = nullptr;
+  engine::Node* firstFightWindow = nullptr;
+  engine::ui::Text* firstFightText = nullptr;
+  engine::ui::Button* firstFightButton = nullptr;
   engine::Node* TitleWindow = nullptr;
   engine::ui::Text* shojicoinsuText = nullptr;
   engine::ui::Text* RemainHourTresure = nullptr;
@@ -59,6 +63,7 @@ class TitleManager : public engine::Behaviour {
   void ClickStrategyOnlineButton();
   void ChangeSelectLang();
   void ClickRankingButton();
+  void ClickPaintButton();
 
   void RefreshCoins();
   // The countdown's text with "{min}" filled in for this frame.
@@ -70,6 +75,9 @@ class TitleManager : public engine::Behaviour {
 
  private:
   void WireButtons();
+  // Modes whose screens are not built say "coming soon" and are never sold.
+  void MarkComingSoon();
+  void OfferFirstFight();
   bool ResumeStandby(store::UserInfo& profile);
   void UpdateTresureBox(const store::UserInfo& profile);
   bool UnlockExpired(int64_t unlockTicks) const;

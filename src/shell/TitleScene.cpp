@@ -95,6 +95,36 @@ void BuildCharacter(Node& root) {
   slot.AddComponent<Bob>();
 }
 
+// Under the drawing: the way to make a fighter, and the first thing a new player is offered.
+void BuildDraw(Node& root, TitleManager& title) {
+  auto& draw = layout::AddButton(root, "toPaintButton", {312, 520, 300, 80},
+                                 ui::MultilingualText{"キャラを かく", "Draw a fighter"}, {}, 32);
+  draw.fill = palette::Gold;
+  draw.preferFocus = true;
+  title.toPaintButton = &draw;
+}
+
+// After the first drawing: its fight is one press away.
+void BuildFirstFight(Node& root, TitleManager& title) {
+  Node& window = root.AddChild("FirstFightWindow");
+  window.fillParent = true;
+  layout::AddBackdrop(window, "FirstFightBackdrop");
+  Node& card =
+      layout::AddPanel(window, "FirstFightCard", {320, 176, 640, 368}, palette::Paper, {.blocksPointers = true});
+  title.firstFightText = &layout::AddText(card, "FirstFightText", {32, 32, 576, 176}, "", 32);
+  auto& fight = layout::AddButton(card, "FirstFightButton", {32, 256, 336, 80},
+                                  ui::MultilingualText{"たたかわせる！", "Fight!"}, {}, 48);
+  fight.fill = palette::Gold;
+  fight.preferFocus = true;
+  title.firstFightButton = &fight;
+  auto& later =
+      layout::AddButton(card, "FirstFightLaterButton", {400, 256, 208, 80}, ui::MultilingualText{"あとで", "Later"});
+  later.shortcut = engine::Key::Escape;
+  later.AddListener([&window] { window.SetActive(false); });
+  window.SetActive(false);
+  title.firstFightWindow = &window;
+}
+
 void BuildModes(Node& root, TitleManager& title) {
   struct Mode {
     const char* name;
@@ -134,15 +164,19 @@ NeedsCoinDialog* BuildDialog(Node& root, std::string prefix, ui::MultilingualTex
   layout::AddText(card, prefix + "Title", {32, 32, 576, 64}, mode, 48, palette::Sea);
   layout::AddText(card, prefix + "Price", {32, 112, 576, 64},
                   ui::MultilingualText{"50コインで 24じかん あそべます", "Play for 24 hours for 50 coins"}, 32);
-  auto& balance = layout::AddText(card, prefix + "Balance", {32, 184, 576, 48}, "", 32, palette::Earth);
+  auto& balance = layout::AddText(card, prefix + "Balance", {32, 176, 576, 48}, "", 32, palette::Earth);
+  layout::AddText(card, prefix + "HowToEarn", {32, 224, 576, 56},
+                  ui::MultilingualText{"コインは たいせんに かつ・たからばこ・どうがで もらえるよ",
+                                       "Earn coins by winning duels, opening the treasure box or watching a video"},
+                  16);
   auto& pay = layout::AddButton(card, prefix + "CoinButton", {32, 296, 304, 72},
                                 ui::MultilingualText{"50コインで ひらく", "Unlock: 50 coins"});
   pay.fill = palette::Gold;
   auto& cancel =
       layout::AddButton(card, prefix + "CancelButton", {368, 296, 240, 72}, ui::MultilingualText{"やめる", "Cancel"});
-  pay.shortcut = engine::Key::Return;
   cancel.shortcut = engine::Key::Escape;
   auto& dialog = window.AddComponent<NeedsCoinDialog>(kind, pay, balance);
+  dialog.cancelButton = &cancel;
   pay.AddListener([&dialog] { dialog.ClickCoinButton(); });
   cancel.AddListener([&dialog] { dialog.Hide(); });
   window.AddComponent<sceneutil::DisableWhenAwake>();
@@ -185,6 +219,7 @@ void Build(engine::SceneContext& context) {
   BuildHeader(root, title);
   BuildTresureBox(root, title);
   BuildCharacter(root);
+  BuildDraw(root, title);
   BuildModes(root, title);
   title.BattleRoyalNeedsCoinWindow =
       BuildDialog(root, "BattleRoyal", {"バトルロイヤル", "Battle royale"}, NeedsCoinDialog::Mode::BattleRoyal);
@@ -193,6 +228,7 @@ void Build(engine::SceneContext& context) {
   title.StrategyOnlineNeedsCoinWindow =
       BuildDialog(root, "StrategyOnline", {"かちぬき", "Strategy gauntlet"}, NeedsCoinDialog::Mode::StrategyOnline);
   title.pleaseReviewManager = BuildReview(root);
+  BuildFirstFight(root, title);
   context.engine.audio().PlayMusic("title");
 }
 

@@ -160,8 +160,12 @@ TEST_F(BattleSceneTest, WithoutParametersSamplesOneAndTwoFightALocalDuel) {
   // The end words, the rates, 20 coins and one save.
   EXPECT_TRUE(scenes.Find("DispWhenBattleEnd")->activeSelf());
   EXPECT_FALSE(scenes.Get<engine::ui::Text>("VictoryText")->value.Resolve(false).empty());
-  EXPECT_EQ(scenes.Get<engine::ui::Text>("Player01RateText")->value.Resolve(false),
-            Manager().Rules()->GetDuelResult()->rateTexts[0]);
+  const DuelResult& result = *Manager().Rules()->GetDuelResult();
+  EXPECT_EQ(scenes.Get<engine::ui::Text>("Player01RateText")->value.Resolve(false), result.rateTexts[0]);
+  // Where each rating ends up, and the coins, with their sound.
+  EXPECT_EQ(scenes.Get<engine::ui::Text>("Player02NewRateText")->value.Resolve(false),
+            "1500 → " + std::to_string(result.rates.newRates[1]));
+  EXPECT_EQ(scenes.Get<engine::ui::Text>("CoinsEarnedText")->value.Resolve(false), "+20 coins");
   EXPECT_EQ(services->coins, 20);
   EXPECT_EQ(services->saves, 1);
   EXPECT_EQ(services->localRates.size(), 2u);

@@ -56,8 +56,8 @@ TEST_F(ShortcutTest, KeyClicksItsButtonOncePerPressAndIsThenHandled) {
   test.PressKey(Key::Escape);
   EXPECT_EQ(clicks, Clicks{"Back"});
   EXPECT_FALSE(test.input().WasKeyPressed(Key::Escape));  // nobody else acts on it
-  test.PressKey(Key::Tab);
-  EXPECT_TRUE(test.input().WasKeyPressed(Key::Tab));  // no button for it: still there to poll
+  test.PressKey(Key::Z);
+  EXPECT_TRUE(test.input().WasKeyPressed(Key::Z));  // no button for it: still there to poll
   test.Step();
   EXPECT_EQ(clicks, Clicks{"Back"});
   test.PressKey(Key::Return);
@@ -106,6 +106,57 @@ TEST_F(ShortcutTest, FieldBeingTypedInKeepsReturnAndEscape) {
   EXPECT_EQ(field->text(), "Rex!");
   EXPECT_FALSE(test.input().WasKeyPressed(Key::Escape));
   EXPECT_EQ(clicks, Clicks{"Ok"});
+}
+
+std::string FocusedName(SceneTest& test) {
+  Node* focused = test.engine().focus().Focused();
+  return focused ? focused->name() : "";
+}
+
+TEST_F(ShortcutTest, TabWalksTheReachableWidgetsAndReturnPressesTheFocusedOne) {
+  EXPECT_FALSE(test.engine().focus().Visible());  // nothing shows before the keyboard is used
+  std::vector<std::string> walked;
+  for (int i = 0; i < 4; ++i) {
+    test.PressKey(Key::Tab);
+    walked.push_back(FocusedName(test));
+  }
+  EXPECT_EQ(walked, (Clicks{"Back", "Ok", "Name", "Back"}));  // draw order, then round again
+  EXPECT_TRUE(test.engine().focus().Visible());
+  test.input().PushKeyDown(Key::Shift);
+  test.PressKey(Key::Tab);
+  test.input().PushKeyUp(Key::Shift);
+  EXPECT_EQ(FocusedName(test), "Name");
+  test.PressKey(Key::Tab);
+  test.PressKey(Key::Space);
+  test.PressKey(Key::Return);  // the focused Back, not the Return shortcut of Ok
+  EXPECT_EQ(clicks, (Clicks{"Back", "Back"}));
+  // A pointer press hides the ring; Return goes back to the shortcut only once focus is gone.
+  ASSERT_TRUE(test.Tap("Ok"));
+  EXPECT_FALSE(test.engine().focus().Visible());
+}
+
+TEST_F(ShortcutTest, ArrowsMoveToTheNearestWidgetInThatDirection) {
+  test.PressKey(Key::Tab);  // Back, top left
+  const std::pair<Key, std::string> moves[] = {
+      {Key::Down, "Name"}, {Key::Right, "Ok"}, {Key::Right, "Ok"}, {Key::Left, "Name"}, {Key::Up, "Back"}};
+  for (const auto& [key, expected] : moves) {
+    test.PressKey(key);
+    EXPECT_EQ(FocusedName(test), expected);
+  }
+}
+
+TEST_F(ShortcutTest, ADialogKeepsTheFocusToItselfAndItsFocusedCancelTakesReturn) {
+  test.PressKey(Key::Tab);
+  ASSERT_TRUE(test.Load("Dialog", LoadMode::Additive));
+  test.Step();
+  // The screen's Back is covered now: the first visible widget of the dialog takes the focus.
+  EXPECT_EQ(FocusedName(test), "DialogOk");
+  test.PressKey(Key::Tab);
+  test.PressKey(Key::Tab);
+  EXPECT_EQ(FocusedName(test), "DialogOk");  // only the two dialog buttons are in the walk
+  test.engine().focus().Focus(test.Find("DialogCancel"));
+  test.PressKey(Key::Return);
+  EXPECT_EQ(clicks, Clicks{"DialogCancel"});
 }
 
 }  // namespace

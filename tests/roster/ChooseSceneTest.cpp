@@ -4,6 +4,7 @@
 #include "roster/ChooseManager.h"
 #include "roster/RosterFixture.h"
 #include "shell/CharaChoosesCharactor.h"
+#include "store/Repository.h"
 
 namespace doodle::roster::testing {
 namespace {
@@ -131,6 +132,28 @@ TEST_F(ChooseSceneTest, ViewOnlyRosterOpensTheDetailOverItselfAndKeepsItsPage) {
   EXPECT_EQ(scene.engine().scenes().ActiveSceneName(), "CharaChoose");
   EXPECT_EQ(TextOf("Pager/Text"), "2/2");
   EXPECT_TRUE(Active("Chara12/Detail"));
+}
+
+TEST_F(ChooseSceneTest, DeletingFromTheDetailReturnsToTheListWithoutIt) {
+  std::vector<shell::CharaChoosesCharactor> entries = Entries(11);
+  for (const auto& entry : entries) ASSERT_TRUE(store::Repository::MergeCharactor(entry.charactor));
+  shell::CharaChooseInterface::Create([] {}, std::move(entries), nullptr);
+  ASSERT_TRUE(scene.Load("CharaChoose"));
+  ASSERT_TRUE(scene.Press("Pager/Next"));
+  scene.StepFrames(2);
+  ASSERT_TRUE(scene.Press("Chara10/Detail"));
+  scene.StepFrames(10);
+  ASSERT_TRUE(scene.Press("DeleteButton"));
+  ASSERT_TRUE(scene.Press("ConfirmYes"));
+  scene.StepFrames(3);
+  EXPECT_FALSE(scene.engine().scenes().IsLoaded("CharaDetail"));
+  EXPECT_EQ(scene.engine().scenes().ActiveSceneName(), "CharaChoose");
+  auto& manager = *scene.engine().FindComponent<ChooseManager>();
+  EXPECT_EQ(manager.charactors.size(), 10u);
+  EXPECT_EQ(TextOf("Pager/Text"), "1/1");  // the emptied last page is gone
+  EXPECT_EQ(TextOf("NoticeText"), "c10 is deleted; its online entry is withdrawn.");
+  scene.StepSeconds(ChooseManager::kNoticeSeconds + 0.1);
+  EXPECT_FALSE(Active("NoticePanel"));
 }
 
 TEST_F(ChooseSceneTest, ArrowsTurnPagesAndEscapeClosesTheDetailBeforeTheRoster) {

@@ -138,6 +138,7 @@ TEST_F(RosterWidgetsTest, LikeAndReportArePendingFromThePressSoReopeningCannotRe
   EXPECT_EQ(TextOf("RateWindow/LikeCount"), "♥ 2");
   ASSERT_TRUE(scene.Press("RateWindow/Like"));
   ASSERT_TRUE(scene.Press("RateWindow/Report"));
+  ASSERT_TRUE(scene.Press("RateWindow/ConfirmReportYesButton"));
   EXPECT_FALSE(Interactable("RateWindow/Like"));
   ASSERT_TRUE(scene.Press("RateWindow/Close"));
   scene.StepFrames(1);
@@ -165,6 +166,25 @@ TEST_F(RosterWidgetsTest, LikeAndReportArePendingFromThePressSoReopeningCannotRe
   EXPECT_EQ(TextOf("RateWindow/LikeCount"), "♥ 3");
   EXPECT_FALSE(Interactable("RateWindow/Like"));
   EXPECT_TRUE(Interactable("RateWindow/Report"));
+}
+
+TEST_F(RosterWidgetsTest, ReportAsksFirstAndThanksOnceTheStoreHasIt) {
+  engine::Node& root = Bench();
+  HeldRemote remote;
+  RateWindow::Show(root, Chara("opponent"), remote.Services());
+  scene.StepFrames(1);
+  ASSERT_TRUE(scene.Press("RateWindow/Report"));
+  EXPECT_TRUE(scene.Find("RateWindow/ConfirmReport")->activeSelf());
+  scene.PressKey(engine::Key::Return);  // the focused answer is Cancel
+  EXPECT_EQ(remote.reportCalls, 0);
+  EXPECT_TRUE(Interactable("RateWindow/Report"));
+  ASSERT_TRUE(scene.Press("RateWindow/Report"));
+  ASSERT_TRUE(scene.Press("RateWindow/ConfirmReportYesButton"));
+  EXPECT_EQ(remote.reportCalls, 1);
+  std::thread([&] { remote.reportDone(Status{}); }).join();
+  scene.StepFrames(1);
+  EXPECT_EQ(TextOf("RateWindow/ReportAnswer"), "Thank you for the report: we will look into it.");
+  EXPECT_FALSE(Interactable("RateWindow/Report"));
 }
 
 TEST_F(RosterWidgetsTest, LikeInAnOpenWindowShowsTheNewCount) {

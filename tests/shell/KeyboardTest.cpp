@@ -36,7 +36,7 @@ TEST_F(KeyboardTest, EscapeOnTheTitleStaysAndOnAComingSoonScreenGoesBack) {
   }
 }
 
-TEST_F(KeyboardTest, EscapeClosesOnlyTheUnlockDialogAndReturnPaysOnce) {
+TEST_F(KeyboardTest, EscapeAndReturnCancelTheUnlockDialogAndOnlyAChosenPayPays) {
   OpenTitle(120);
   ASSERT_TRUE(test_.Press("toBattleRoyalButton"));
   ASSERT_TRUE(Shown("BattleRoyalNeedsCoinWindow"));
@@ -46,22 +46,31 @@ TEST_F(KeyboardTest, EscapeClosesOnlyTheUnlockDialogAndReturnPaysOnce) {
   EXPECT_EQ(Active(), "Title");
   EXPECT_EQ(Profile().coinCount, 120);
 
+  // The dialog opens on its cancel button: Return must not spend coins.
   ASSERT_TRUE(test_.Press("toBattleRoyalButton"));
+  test_.PressKey(Key::Return);
+  EXPECT_FALSE(Shown("BattleRoyalNeedsCoinWindow"));
+  EXPECT_EQ(Profile().coinCount, 120);
+
+  ASSERT_TRUE(test_.Press("toBattleRoyalButton"));
+  test_.PressKey(Key::Left);
+  ASSERT_NE(test_.engine().focus().Focused(), nullptr);
+  EXPECT_EQ(test_.engine().focus().Focused()->name(), "BattleRoyalCoinButton");
   test_.PressKey(Key::Return);
   test_.PressKey(Key::Return);  // a second press while the scene changes pays nothing more
   ASSERT_TRUE(StepUntilScene("BattleRoyalCharaSelect"));
   EXPECT_EQ(Saved().coinCount, 70);
 }
 
-TEST_F(KeyboardTest, ReturnOnAnUnaffordableDialogDoesNothingAndEscapePutsTheReviewOff) {
+TEST_F(KeyboardTest, ReturnOnAnUnaffordableDialogOnlyClosesItAndEscapePutsTheReviewOff) {
   OpenTitle(10);
-  ASSERT_TRUE(test_.Press("toStrategyBattleButton"));
+  ASSERT_TRUE(test_.Press("toBattleRoyalButton"));
   test_.PressKey(Key::Return);
   test_.StepFrames(10);
-  EXPECT_TRUE(Shown("StrategyNeedsCoinWindow"));
+  EXPECT_FALSE(Shown("BattleRoyalNeedsCoinWindow"));
   EXPECT_EQ(Active(), "Title");
+  EXPECT_EQ(Profile().coinCount, 10);
 
-  test_.PressKey(Key::Escape);
   ASSERT_TRUE(test_.Press("toTheSameButton"));
   ASSERT_TRUE(StepUntilScene("TheSameTitle"));
   test_.PressKey(Key::Escape);

@@ -139,6 +139,8 @@ class UnlockTest : public TitleTest, public ::testing::WithParamInterface<Unlock
 
 TEST_P(UnlockTest, BuysOnceAndStaysOpenForTwentyFourHours) {
   const UnlockCase& c = GetParam();
+  // Sold only once the mode is built: a real scene in place of the coming-soon screen.
+  test_.Register(c.scene, [](engine::SceneContext&) {});
   SetCoins(120);
   OpenTitle();
   ASSERT_TRUE(test_.Press(c.button));
@@ -178,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnlockTest,
                                                       "StrategyBattleOnlineTitle",
                                                       &store::UserInfo::StrategyOnlineUnlockTicks}),
                          [](const auto& info) { return std::string(info.param.prefix); });
+
+TEST_F(TitleTest, AModeThatIsNotBuiltSaysSoAndTakesNoCoins) {
+  SetCoins(120);
+  OpenTitle();
+  EXPECT_EQ(Label("toStrategyBattleButton"), "Strategy (coming soon)");
+  ASSERT_TRUE(test_.Press("toStrategyBattleButton"));
+  EXPECT_FALSE(Shown("StrategyNeedsCoinWindow"));
+  ASSERT_TRUE(StepUntilScene("StrategyBattleSelect"));
+  EXPECT_EQ(Saved().coinCount, 120);
+  EXPECT_EQ(Saved().StrategyUnlockTicks, Profile().StrategyUnlockTicks);
+}
 
 TEST_F(TitleTest, FiftyCoinsBuyExactlyOneUnlockAndLeaveZero) {
   SetCoins(50);

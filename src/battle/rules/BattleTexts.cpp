@@ -56,6 +56,10 @@ std::string BattleTexts::RateText(int32_t startRate, int32_t change) {
   return std::to_string(startRate) + (change >= 0 ? " + " : " - ") + std::to_string(size);
 }
 
+std::string BattleTexts::NewRateText(int32_t startRate, int32_t newRate) {
+  return std::to_string(startRate) + " → " + std::to_string(newRate);
+}
+
 std::string BattleTexts::RemainRoundText(int32_t remainRoundCount) {
   return remainRoundCount < 0 ? "??" : std::to_string(remainRoundCount);
 }

@@ -22,6 +22,8 @@ class BattleTexts {
   static std::string Victory(std::string_view winnerName, VictoryWord word, core::LANGUAGE language);
   // "1500 + 100": the start rate, the sign of the change and its size.
   static std::string RateText(int32_t startRate, int32_t change);
+  // "1500 → 1600": where the rating ends up.
+  static std::string NewRateText(int32_t startRate, int32_t newRate);
   // The round counter: the remaining rounds, "??" once the budget is overspent.
   static std::string RemainRoundText(int32_t remainRoundCount);
 };

@@ -47,9 +47,11 @@ void BattleLocalSelectManager::Select(engine::Engine& engine, core::CharactorPtr
 
 void BattleLocalSelectManager::Draw(LeftRight s) {
   engine::Engine* e = &engine();
-  SceneChanger::Of(*e).GoToPaint([e, s](core::CharactorPtr c) {
-    if (c) Select(*e, std::move(c), s);
-  });
+  SceneChanger::Of(*e).GoToPaint(
+      [e, s](core::CharactorPtr c) {
+        if (c) Select(*e, std::move(c), s);
+      },
+      [e] { SceneChanger::Of(*e).GoToBattleLocalSelect(); });
 }
 
 void BattleLocalSelectManager::Choose(LeftRight s) {

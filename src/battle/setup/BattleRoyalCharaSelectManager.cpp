@@ -37,7 +37,8 @@ void BattleRoyalCharaSelectManager::Start() {
         i, slots[i],
         [e](std::optional<int> index) {
           int slot = index.value_or(-1);
-          SceneChanger::Of(*e).GoToPaint([e, slot](core::CharactorPtr c) { Select(*e, slot, std::move(c)); });
+          SceneChanger::Of(*e).GoToPaint([e, slot](core::CharactorPtr c) { Select(*e, slot, std::move(c)); },
+                                         [e] { SceneChanger::Of(*e).GoToBattleRoyalCharaSelect(); });
         },
         [e](std::optional<int> index) {
           int slot = index.value_or(-1);

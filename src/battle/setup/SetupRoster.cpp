@@ -12,9 +12,10 @@ void OpenSetupRoster(engine::Engine& engine, std::function<void()> whenBack,
                      std::function<void(core::CharactorPtr)> onSelect) {
   auto entries = shell::CharaChoosesCharactor::GetLocalCharactors(true);
   if (!entries) engine::Log::Error("setup: the roster cannot be read: " + entries.message());
-  auto roster = shell::CharaChooseInterface::Create(
-      std::move(whenBack), entries ? std::move(*entries) : std::vector<shell::CharaChoosesCharactor>{},
-      std::move(onSelect));
+  std::vector<shell::CharaChoosesCharactor> rows =
+      entries ? std::move(*entries) : std::vector<shell::CharaChoosesCharactor>{};
+  shell::CharaChoosesCharactor::AddSamplesIfTooFew(rows);
+  auto roster = shell::CharaChooseInterface::Create(std::move(whenBack), std::move(rows), std::move(onSelect));
   shell::SceneChanger::Of(engine).GoToCharaChoose(roster);
 }
 

@@ -30,6 +30,8 @@ class Button : public Behaviour {
   // A key that clicks the button while it is interactable and not covered (Escape for back or
   // cancel, Return for confirm); none by default.
   Key shortcut = Key::Unknown;
+  // Focused first when the screen opens under the keyboard (the screen's main action).
+  bool preferFocus = false;
   std::vector<std::function<void()>> onClick;
 
   void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
@@ -42,6 +44,9 @@ class Button : public Behaviour {
 
   bool HandlesShortcut(Key key) const override { return key != Key::Unknown && key == shortcut && interactable; }
   void OnShortcut(Key) override { Click(); }
+  bool Focusable() const override { return interactable; }
+  bool PrefersFocus() const override { return preferFocus; }
+  void OnSubmit() override { Click(); }
   bool ReceivesPointer() const override { return true; }
   void OnPointerDown(const PointerEvent&) override;
   void OnPointerUp(const PointerEvent&) override;

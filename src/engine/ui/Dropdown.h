@@ -35,6 +35,9 @@ class Dropdown : public Behaviour {
   bool Selectable() const override { return true; }
   void OnPointerClick(const PointerEvent& event) override;
   void OnDeselect() override { Close(); }
+  // From the keyboard, Return steps to the next option.
+  bool Focusable() const override { return interactable && !options.empty(); }
+  void OnSubmit() override { SetValue((value_ + 1) % static_cast<int>(options.size())); }
 
  private:
   int value_ = 0;

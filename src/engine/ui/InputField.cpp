@@ -108,4 +108,6 @@ void InputField::Changed() {
     if (listener) listener(text_);
 }
 
+void InputField::OnSubmit() { engine().Select(&node()); }
+
 }  // namespace doodle::engine::ui

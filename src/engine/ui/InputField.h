@@ -38,6 +38,9 @@ class InputField : public Behaviour {
 
   bool ReceivesPointer() const override { return true; }
   bool Selectable() const override { return interactable; }
+  // From the keyboard, Return or Space on the focused field starts typing in it.
+  bool Focusable() const override { return interactable; }
+  void OnSubmit() override;
   bool WantsTextInput() const override { return focused_; }
   void OnPointerDown(const PointerEvent& event) override;
   void OnSelect() override;

@@ -19,6 +19,7 @@
 #include "paint/scene/PaintPlatform.h"
 #include "paint/scene/PinchInput.h"
 #include "paint/scene/WebCam.h"
+#include "sceneutil/ConfirmDialog.h"
 #include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
@@ -193,6 +194,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   m.cropper_ = &ImageCropper::Build(root);
   m.fileList_ = &FileListPanel::Build(root);
   m.nameAndColorSetting_ = &NameAndColorSetting::Build(root);
+  m.discardDialog_ =
+      &sceneutil::ConfirmDialog::Build(root, "DiscardDrawing",
+                                       {Both("この えを すてる？", "Discard this drawing?"), Both("すてる", "Discard"),
+                                        Both("かきつづける", "Keep drawing")});
   m.nameAndColorSetting_->OnCancel = [&m] { m.errorText_->node().SetActive(false); };
 
   m.pinchInput_ = &root.AddComponent<PinchInput>();

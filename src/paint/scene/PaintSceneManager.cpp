@@ -18,6 +18,7 @@
 #include "paint/scene/PaintPlatform.h"
 #include "paint/scene/PinchInput.h"
 #include "paint/scene/WebCam.h"
+#include "sceneutil/ConfirmDialog.h"
 #include "sceneutil/Layout.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
@@ -120,6 +121,11 @@ void PaintSceneManager::finish() {
     errorText_->SetText(Both(std::move(japanese), std::move(english)));
     errorText_->node().SetActive(true);
   };
+  // A blank canvas would make an invisible character.
+  if (!HasPaint(mainCanvas_->GetNowAppliedTexture2D())) {
+    showError("まず なにか かいてね", "Draw something first");
+    return;
+  }
   auto generated = core::Charactor::GenerateCharactor(mainCanvas_->GetNowAppliedTexture2D(), language_);
   if (!generated) {
     engine::Log::Error("Generation failed: " + generated.message());
@@ -326,7 +332,17 @@ void PaintSceneManager::Update(float dt) {
 }
 
 void PaintSceneManager::GoBack() {
-  if (mode() != Mode::Drawing) return;
+  if (mode() != Mode::Drawing || discardDialog_->IsVisible()) return;
+  if (!HasPaint(mainCanvas_->GetNowAppliedTexture2D())) return Leave();
+  discardDialog_->Show([this] { Leave(); });
+}
+
+void PaintSceneManager::Leave() {
+  auto back = shell::ShareAllScenes::Paint::whenBack;
+  if (back) {
+    back();
+    return;
+  }
   shell::SceneChanger::Of(engine()).GoToTitle();
 }
 

@@ -17,6 +17,7 @@
 #include "paint/MyCanvas.h"
 #include "paint/ScissorCanvas.h"
 #include "paint/scene/PinchToScale.h"
+#include "sceneutil/ConfirmDialog.h"
 
 namespace doodle::paint {
 
@@ -48,6 +49,7 @@ class PaintSceneManager : public engine::Behaviour {
   PaintCanvasView& scissorView() { return *scissorView_; }
   ImageCropper& cropper() { return *cropper_; }
   NameAndColorSetting& nameAndColorSetting() { return *nameAndColorSetting_; }
+  sceneutil::ConfirmDialog& discardDialog() { return *discardDialog_; }
   WebCam& cameraCanvas() { return *cameraCanvas_; }
   PinchToScale& zoom() { return pinchToScale_; }
   core::LANGUAGE language() const { return language_; }
@@ -83,7 +85,9 @@ class PaintSceneManager : public engine::Behaviour {
   void RefreshPreview();
   void HandleKeys();
   void HandleDrops();
+  // Asks before throwing a drawing away; then returns to the screen that opened the paint scene.
   void GoBack();
+  void Leave();
   bool Typing() const;
 
   std::shared_ptr<MyCanvas> mainCanvas_ = std::make_shared<MyCanvas>();
@@ -111,6 +115,7 @@ class PaintSceneManager : public engine::Behaviour {
   ImageCropper* cropper_ = nullptr;
   FileListPanel* fileList_ = nullptr;
   NameAndColorSetting* nameAndColorSetting_ = nullptr;
+  sceneutil::ConfirmDialog* discardDialog_ = nullptr;
   WebCam* cameraCanvas_ = nullptr;
   PinchInput* pinchInput_ = nullptr;
   PinchToScale pinchToScale_;

@@ -86,9 +86,11 @@ void BattleOnlineEntryManager::Update(float) {
 void BattleOnlineEntryManager::Draw() {
   if (entering_) return;
   engine::Engine* e = &engine();
-  SceneChanger::Of(*e).GoToPaint([e](core::CharactorPtr c) {
-    if (c) SceneChanger::Of(*e).GoToBattleOnlineEntry(std::move(c));
-  });
+  SceneChanger::Of(*e).GoToPaint(
+      [e](core::CharactorPtr c) {
+        if (c) SceneChanger::Of(*e).GoToBattleOnlineEntry(std::move(c));
+      },
+      [e] { SceneChanger::Of(*e).GoToBattleOnlineEntry(); });
 }
 
 void BattleOnlineEntryManager::Choose() {

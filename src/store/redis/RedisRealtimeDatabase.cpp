@@ -102,8 +102,8 @@ end
 return out
 )lua";
 
-// KEYS: values of one slot to fetch; ARGV[1]: the largest length to fetch. Each answer is the
-// value, nil when absent, or the value's length when it is larger: a huge value is refused
+// Read-only (EVAL_RO), so a replica may answer it. KEYS: values of one slot to fetch; ARGV[1]: the largest length to
+// fetch. Each answer is the value, nil when absent, or the value's length when it is larger: a huge value is refused
 // without being sent.
 constexpr const char* kCappedGetScript = R"lua(
 local cap = tonumber(ARGV[1])
@@ -504,7 +504,7 @@ class Tree {
       from = q.startKey ? "[" + *q.startKey : "-";
       to = q.endKey ? "[" + *q.endKey : "+";
     }
-    std::vector<std::string> args{"EVAL",
+    std::vector<std::string> args{"EVAL_RO",
                                   kRangeFetchScript,
                                   "1",
                                   byScore ? keys_.ScoreIndex(n, 0) : keys_.KeyIndex(n, 0),
@@ -530,7 +530,7 @@ class Tree {
   }
 
   static std::vector<std::string> CappedGet(const std::vector<std::string>& keys) {
-    std::vector<std::string> args{"EVAL", kCappedGetScript, std::to_string(keys.size())};
+    std::vector<std::string> args{"EVAL_RO", kCappedGetScript, std::to_string(keys.size())};
     args.insert(args.end(), keys.begin(), keys.end());
     args.push_back(std::to_string(RemoteTreeLayout::kMaxRecordBytes));
     return args;

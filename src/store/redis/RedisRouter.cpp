@@ -17,6 +17,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kMaxRedirects = 8;
 constexpr auto kTryAgainWait = std::chrono::milliseconds(25);
 constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
+constexpr auto kPeriodicRefresh = std::chrono::seconds(10);
 
 struct Redirect {
   enum class Kind { None, Moved, Ask, TryAgain } kind = Kind::None;
@@ -116,8 +117,9 @@ bool RedisRouter::TakeLostConnection() {
 
 Status RedisRouter::RefreshMap(bool force) {
   if (!Clustered()) return {};
-  if (!map_.Empty() && !mapStale_ && !force) return {};
   auto now = Clock::now();
+  // Now and then even when nothing failed: replicas and nodes join without telling anyone.
+  if (!map_.Empty() && !mapStale_ && !force && now < nextPeriodicRefresh_) return {};
   if (!map_.Empty() && now < nextRefresh_) return {};
   nextRefresh_ = now + kRefreshInterval;
   std::vector<RedisNodeAddress> candidates = map_.Masters();
@@ -143,6 +145,7 @@ Status RedisRouter::RefreshMap(bool force) {
     }
     map_ = std::move(*map);
     mapStale_ = false;
+    nextPeriodicRefresh_ = now + kPeriodicRefresh;
     return {};
   }
   return Error{"no node of the " + Name() + " gave its slot map: " + why};

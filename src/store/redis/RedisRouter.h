@@ -79,6 +79,7 @@ class RedisRouter {
   RedisSlotMap map_;
   bool mapStale_ = true;
   std::chrono::steady_clock::time_point nextRefresh_{};
+  std::chrono::steady_clock::time_point nextPeriodicRefresh_{};
   std::map<RedisNodeAddress, Node> nodes_;
   // Masters seen without a connected replica, until when that is trusted.
   std::map<RedisNodeAddress, std::chrono::steady_clock::time_point> alone_;

@@ -56,6 +56,7 @@ class PaintSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     shell::ShareAllScenes::Paint::whenCharaCreated = nullptr;
+    shell::ShareAllScenes::Paint::whenBack = nullptr;
     PaintPlatform::Install(PaintPlatform::Headless());
     store::Repository::Uninstall();
     engine::Log::SetSink(nullptr);

@@ -343,7 +343,7 @@ TEST_F(PaintSceneTest, EscapeWhileTypingANameEndsTheEditOnlyAndReturnThenFinishe
   EXPECT_EQ(created_[0]->name.substr(created_[0]->name.size() - 2), "!?");
 }
 
-TEST_F(PaintSceneTest, EscapeClosesTheNamePanelFirstThenLeavesForTheTitle) {
+TEST_F(PaintSceneTest, EscapeClosesTheNamePanelFirstThenAsksBeforeDiscardingTheDrawing) {
   Open();
   TapPixel(10, 10);
   ASSERT_TRUE(scene_.Press("FinishButton").ok());
@@ -352,9 +352,32 @@ TEST_F(PaintSceneTest, EscapeClosesTheNamePanelFirstThenLeavesForTheTitle) {
   scene_.StepFrames(10);
   EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Paint");
   EXPECT_EQ(Painted(Drawing()).size(), 1u);
+  // Escape on the question keeps drawing; Return there is the focused "Keep drawing" as well.
+  for (engine::Key key : {engine::Key::Escape, engine::Key::Return}) {
+    scene_.PressKey(engine::Key::Escape);
+    EXPECT_TRUE(Active("DiscardDrawing")) << static_cast<int>(key);
+    scene_.PressKey(key);
+    scene_.StepFrames(10);
+    EXPECT_FALSE(Active("DiscardDrawing"));
+    EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Paint");
+    EXPECT_EQ(Painted(Drawing()).size(), 1u);
+  }
   scene_.PressKey(engine::Key::Escape);
+  ASSERT_TRUE(scene_.Press("DiscardDrawingYesButton").ok());
   scene_.StepFrames(10);
   EXPECT_EQ(scene_.engine().scenes().ActiveSceneName(), "Title");
+}
+
+TEST_F(PaintSceneTest, BackReturnsToTheScreenThatOpenedItAndABlankCanvasCannotBeFinished) {
+  bool returned = false;
+  shell::ShareAllScenes::Paint::whenBack = [&returned] { returned = true; };
+  Open();
+  ASSERT_TRUE(scene_.Press("FinishButton").ok());
+  EXPECT_FALSE(Active("NamePanel"));
+  EXPECT_EQ(m().ErrorText(), "Draw something first");
+  scene_.PressKey(engine::Key::Escape);  // nothing drawn: nothing to ask about
+  EXPECT_FALSE(Active("DiscardDrawing"));
+  EXPECT_TRUE(returned);
 }
 
 }  // namespace

@@ -110,6 +110,47 @@ class ClusterFaultTest : public ::testing::Test {
   std::shared_ptr<RealtimeDatabase> db_;
 };
 
+TEST_F(ClusterFaultTest, ReadsGoToReplicasWhenAsked) {
+  // The slot map lists a replica only once it has copied something.
+  ASSERT_TRUE(Await<Status>([&](auto done) { db_->Set(P("charactors/warm"), "{}", done); }).value);
+  for (auto until = Clock::now() + 10s; Clock::now() < until; std::this_thread::sleep_for(50ms)) {
+    auto reply = admin_->On(admin_->Nodes().front(), {"CLUSTER", "SLOTS"});
+    auto map = reply ? redis::RedisSlotMap::FromClusterSlots(*reply, admin_->Nodes().front())
+                     : Result<redis::RedisSlotMap>(reply.error());
+    bool all = map && !map->Empty();
+    for (const auto& range : map ? map->Ranges() : std::vector<redis::RedisSlotMap::Range>{})
+      all = all && !range.replicas.empty();
+    if (all) break;
+  }
+  auto options = options_;
+  options.readFromReplicas = true;
+  auto opened = redis::RedisRealtimeDatabase::Open(options);
+  ASSERT_TRUE(opened);
+  std::shared_ptr<RealtimeDatabase> db(opened->release(), &RealtimeDatabase::Release);
+  auto evalsOnReplicas = [&] {
+    long calls = 0;
+    for (const auto& node : admin_->Nodes()) {
+      auto role = admin_->On(node, {"INFO", "replication"});
+      if (!role || role->text.find("role:slave") == std::string::npos) continue;
+      auto stats = admin_->On(node, {"INFO", "commandstats"});
+      // Reads run as read-only scripts, the only kind a replica serves.
+      auto at = stats ? stats->text.find("cmdstat_eval_ro:calls=") : std::string::npos;
+      if (at != std::string::npos) calls += std::stol(stats->text.substr(at + 22));
+    }
+    return calls;
+  };
+  const long before = evalsOnReplicas();
+  const std::string id = platform::NewGuid();
+  ASSERT_TRUE(Await<Status>([&](auto done) { db->Set(P("charactors/" + id), R"({"v":1})", done); }).value);
+  std::optional<std::string> seen;
+  for (auto until = Clock::now() + 5s; seen != R"({"v":1})" && Clock::now() < until;) {
+    seen = *Await<Result<std::optional<std::string>>>([&](auto done) { db->Get(P("charactors/" + id), done); }).value;
+    if (seen != R"({"v":1})") std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(seen, R"({"v":1})") << "a replica never caught up";
+  EXPECT_GT(evalsOnReplicas(), before) << "no read reached a replica";
+}
+
 TEST_F(ClusterFaultTest, ASlotMigratedDuringReadsIsFollowedThroughAskAndMoved) {
   const std::string id = platform::NewGuid();
   const std::string rate = testing::RateJson(Rate(id, 1600, 3));
