@@ -49,7 +49,10 @@ Node* KeyboardFocus::Focused() const {
   return node && IsCandidate(*node) ? node : nullptr;
 }
 
-void KeyboardFocus::Focus(Node* node) { focused_ = node ? node->Ref() : NodeRef(); }
+void KeyboardFocus::Focus(Node* node) {
+  focused_ = node ? node->Ref() : NodeRef();
+  chosen_ = true;
+}
 
 std::vector<Node*> KeyboardFocus::Candidates() const {
   std::vector<Node*> all;
@@ -65,6 +68,8 @@ bool KeyboardFocus::Submit(Key key) {
   if (key != Key::Return && key != Key::Space) return false;
   Node* node = Focused();
   if (!node) return false;
+  // A focus the player never moved does not take Return from the screen's own confirm key.
+  if (key == Key::Return && !chosen_ && engine_.ShortcutTarget(key)) return false;
   visible_ = true;
   FocusableBehaviour(*node)->OnSubmit();
   return true;
@@ -103,7 +108,9 @@ bool KeyboardFocus::Navigate(Key key, bool shiftHeld) {
 void KeyboardFocus::AfterInput() {
   if (!visible_ || Focused()) return;
   const std::vector<Node*> candidates = Candidates();
-  if (!candidates.empty()) Focus(Preferred(candidates));
+  if (candidates.empty()) return;
+  Focus(Preferred(candidates));
+  chosen_ = false;
 }
 
 Node* KeyboardFocus::Preferred(const std::vector<Node*>& candidates) {

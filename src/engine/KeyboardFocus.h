@@ -37,6 +37,8 @@ class KeyboardFocus {
   Engine& engine_;
   NodeRef focused_;
   bool visible_ = false;
+  // Placed by the player or by the screen, not picked when a screen opened.
+  bool chosen_ = false;
 };
 
 }  // namespace doodle::engine

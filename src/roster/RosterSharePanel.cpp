@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "sceneutil/Layout.h"
 #include "share/ReplayCode.h"
+#include "share/ShareCode.h"
 #include "share/ShareInput.h"
 #include "share/SharePlatform.h"
 #include "shell/SceneChanger.h"
@@ -20,6 +21,12 @@ namespace {
 
 // Cards are a few kilobytes; anything far larger is not one.
 constexpr std::uintmax_t kMaxCardFileBytes = 16u << 20;
+
+// Whether the pasted text is a code of the other kind, so the player is sent to the right button.
+bool StartsWith(const std::string& text, std::string_view prefix) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  return first != std::string::npos && text.compare(first, prefix.size(), prefix) == 0;
+}
 
 }  // namespace
 
@@ -69,6 +76,12 @@ bool RosterSharePanel::PasteCode() {
     ShowMessage({"クリップボードに コードが ないよ", "There is no code on the clipboard."}, false);
     return false;
   }
+  if (StartsWith(*text, share::ReplayCode::kPrefix)) {
+    ShowMessage(
+        {"これは リプレイコードだよ。「リプレイを みる」を おしてね", "That is a replay code: press Watch replay."},
+        false);
+    return false;
+  }
   const share::ShareInput read = share::ShareInput::ReadCode(*text);
   if (!read.shared) return Finish(share::ImportResult::Failed(read.problem, read.detail));
   return Finish(share::CharacterImport::Import(*read.shared, engine().clock()));
@@ -98,6 +111,12 @@ bool RosterSharePanel::ImportFile(const std::filesystem::path& path) {
 bool RosterSharePanel::WatchReplay() {
   SetActive(panel, true);
   const std::optional<std::string> text = share::SharePlatform::Current().clipboard->GetText();
+  if (text && StartsWith(*text, share::ShareCode::kPrefix)) {
+    ShowMessage({"これは キャラクターの コードだよ。「コードを はりつける」を おしてね",
+                 "That is a character's code: press Paste code."},
+                false);
+    return false;
+  }
   auto replay = share::ReplayCode::Decode(text.value_or(""));
   if (!replay) {
     engine::Log::Warning("roster: replay refused: " + replay.message());

@@ -2,7 +2,7 @@
 
 #include "core/ApplicationUtility.h"
 #include "core/CharactorGenerator.h"
-#include "store/RecordLimits.h"
+#include "core/RecordValidator.h"
 #include "store/Repository.h"
 
 namespace doodle::share {
@@ -37,9 +37,7 @@ Result<core::CharactorPtr> CharacterImport::Rebuild(const SharedCharacter& share
   return charactor;
 }
 
-Status CharacterImport::Validate(const core::Charactor& charactor) {
-  return store::RecordLimits::CheckCharactor(charactor);
-}
+Status CharacterImport::Validate(const core::Charactor& charactor) { return core::RecordValidator::Check(charactor); }
 
 core::CharactorPtr CharacterImport::FindSamePicture(const core::Charactor& charactor,
                                                     const std::vector<core::CharactorPtr>& stored) {

@@ -88,6 +88,8 @@ Result<std::array<core::CharactorPtr, 2>> ReplayCode::Fighters(const Replay& rep
   for (size_t i = 0; i < 2; ++i) {
     auto rebuilt = CharacterImport::Rebuild(replay.fighters[i], clock);
     if (!rebuilt) return Error{"replay fighter " + std::to_string(i + 1) + ": " + rebuilt.message()};
+    if (Status s = CharacterImport::Validate(**rebuilt); !s)
+      return Error{"replay fighter " + std::to_string(i + 1) + ": " + s.message()};
     fighters[i] = std::move(*rebuilt);
   }
   return fighters;

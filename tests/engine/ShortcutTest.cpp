@@ -120,13 +120,13 @@ TEST_F(ShortcutTest, TabWalksTheReachableWidgetsAndReturnPressesTheFocusedOne) {
     test.PressKey(Key::Tab);
     walked.push_back(FocusedName(test));
   }
-  EXPECT_EQ(walked, (Clicks{"Back", "Ok", "Name", "Back"}));  // draw order, then round again
+  // The confirm button first, then on in draw order and round again.
+  EXPECT_EQ(walked, (Clicks{"Ok", "Name", "Back", "Ok"}));
   EXPECT_TRUE(test.engine().focus().Visible());
   test.input().PushKeyDown(Key::Shift);
   test.PressKey(Key::Tab);
   test.input().PushKeyUp(Key::Shift);
-  EXPECT_EQ(FocusedName(test), "Name");
-  test.PressKey(Key::Tab);
+  EXPECT_EQ(FocusedName(test), "Back");
   test.PressKey(Key::Space);
   test.PressKey(Key::Return);  // the focused Back, not the Return shortcut of Ok
   EXPECT_EQ(clicks, (Clicks{"Back", "Back"}));
@@ -136,9 +136,9 @@ TEST_F(ShortcutTest, TabWalksTheReachableWidgetsAndReturnPressesTheFocusedOne) {
 }
 
 TEST_F(ShortcutTest, ArrowsMoveToTheNearestWidgetInThatDirection) {
-  test.PressKey(Key::Tab);  // Back, top left
+  test.PressKey(Key::Tab);  // Ok, bottom right
   const std::pair<Key, std::string> moves[] = {
-      {Key::Down, "Name"}, {Key::Right, "Ok"}, {Key::Right, "Ok"}, {Key::Left, "Name"}, {Key::Up, "Back"}};
+      {Key::Left, "Name"}, {Key::Up, "Back"}, {Key::Down, "Name"}, {Key::Right, "Ok"}, {Key::Right, "Ok"}};
   for (const auto& [key, expected] : moves) {
     test.PressKey(key);
     EXPECT_EQ(FocusedName(test), expected);

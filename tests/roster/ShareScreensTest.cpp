@@ -156,6 +156,11 @@ TEST_F(ShareScreensTest, WatchReplayOpensTheDuelFromItsSeed) {
   clipboard_->SetText("DBR1.nonsense.00000000");
   ASSERT_TRUE(scene.Press("WatchReplayButton"));
   EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("cannot be read"));
+  ASSERT_TRUE(scene.Press("PasteCodeButton"));
+  EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("press Watch replay"));
+  clipboard_->SetText(*share::ShareCode::Encode(*Drawn(1, "A")));
+  ASSERT_TRUE(scene.Press("WatchReplayButton"));
+  EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("press Paste code"));
 
   clipboard_->SetText(
       *share::ReplayCode::Encode(*Drawn(1, "A"), *Drawn(2, "B"), 99, {1400, 1600}, core::Const::BattleType::VsLocal));

@@ -97,10 +97,15 @@ TEST_F(CharacterImportTest, UnreadableStoreOrRefusedRecordChangesNothing) {
   EXPECT_EQ(unreadable.problem, ImportProblem::StoreUnreadable);
   EXPECT_FALSE(unreadable.charactor);
 
-  // A picture that cannot make a character (odd pixel count) is refused before any write.
+  // A picture that cannot make a character (odd pixel count), or names the record checks refuse.
   SharedCharacter odd = *read.shared;
   odd.picture = engine::Picture(3, 3, {1, 2, 3, 255});
-  EXPECT_EQ(CharacterImport::Preview(odd, *clock_, {}).problem, ImportProblem::Refused);
+  SharedCharacter longName = *read.shared;
+  longName.name = std::string(40, 'a');
+  SharedCharacter controlInMove = *read.shared;
+  controlInMove.hissatsuwazaName = std::string("be\x01am");
+  for (const SharedCharacter& refused : {odd, longName, controlInMove})
+    EXPECT_EQ(CharacterImport::Preview(refused, *clock_, {}).problem, ImportProblem::Refused);
 }
 
 TEST(ShareInput, EachKindOfBadInputHasItsOwnProblem) {

@@ -45,7 +45,7 @@ class Button : public Behaviour {
   bool HandlesShortcut(Key key) const override { return key != Key::Unknown && key == shortcut && interactable; }
   void OnShortcut(Key) override { Click(); }
   bool Focusable() const override { return interactable; }
-  bool PrefersFocus() const override { return preferFocus; }
+  bool PrefersFocus() const override { return preferFocus || shortcut == Key::Return; }
   void OnSubmit() override { Click(); }
   bool ReceivesPointer() const override { return true; }
   void OnPointerDown(const PointerEvent&) override;

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Const.h"
+#include "paint/scene/PaintCanvasView.h"
+#include "paint/scene/PaintSceneManager.h"
+#include "road/RoadFixture.h"
+#include "roster/CharactorSelectBox.h"
+
+namespace doodle::road {
+namespace {
+
+using engine::Key;
+using store::Repository;
+namespace scene = shell::scene;
+
+// A new player's first hour, with the mouse and with the keyboard alone.
+class FirstHourTest : public RoadTest {
+ protected:
+  core::CharactorPtr InSlot(std::string_view box) {
+    auto* slot = game().Get<roster::CharactorSelectBox>(box);
+    return slot ? slot->GetCharactor() : nullptr;
+  }
+  void DrawStroke(std::vector<std::pair<int, int>> pixels) {
+    auto& view = game().engine().FindComponent<paint::PaintSceneManager>()->canvasView();
+    engine::Vec2 p = view.ToScreen(pixels.front().first, pixels.front().second);
+    game().input().PushPointerDown(engine::Input::kMouse, p.x, p.y);
+    Frames(1);
+    for (size_t i = 1; i < pixels.size(); ++i) {
+      p = view.ToScreen(pixels[i].first, pixels[i].second);
+      game().input().PushPointerMove(engine::Input::kMouse, p.x, p.y);
+      Frames(1);
+    }
+    game().input().PushPointerUp(engine::Input::kMouse, p.x, p.y);
+    Frames(1);
+  }
+  void Key(engine::Key key) {
+    game().input().PushKeyPress(key);
+    Frames(1);
+  }
+  std::string Focused() {
+    engine::Node* node = game().engine().focus().Focused();
+    return node ? node->name() : "";
+  }
+  // Tab until the named widget has the focus, as a player looking for it would.
+  ::testing::AssertionResult TabTo(std::string_view name) {
+    for (int i = 0; i < 40; ++i) {
+      if (Focused() == name) return ::testing::AssertionSuccess();
+      Key(Key::Tab);
+    }
+    return ::testing::AssertionFailure() << "Tab never reached " << name << " in " << Active();
+  }
+  ::testing::AssertionResult Choose(std::string_view name) {
+    if (auto reached = TabTo(name); !reached) return reached;
+    Key(Key::Return);
+    return ::testing::AssertionSuccess();
+  }
+  void WaitOutTheStandby() {
+    CloseAdvertisement();
+    ASSERT_TRUE(StepUntil([&] { return Shown("BattleStartButton"); }, 35, false));
+    CloseAdvertisement();
+  }
+};
+
+TEST_F(FirstHourTest, ANewPlayerReachesAFirstFightWithOneDrawing) {
+  StartGame();
+  ASSERT_TRUE(WaitForScene(scene::Title));
+  EXPECT_EQ(game().Get<engine::ui::Button>("toPaintButton")->DisplayLabel(), "Draw your fighter!");
+  ASSERT_TRUE(Press("toPaintButton"));
+  ASSERT_TRUE(WaitForScene(scene::Paint));
+  DrawStroke({{8, 8}, {20, 8}, {40, 8}, {40, 30}});
+  ASSERT_TRUE(Press("FinishButton"));
+  ASSERT_TRUE(Press("NameFinishButton"));
+  ASSERT_TRUE(WaitForScene(scene::Title));
+  ASSERT_TRUE(Shown("FirstFightWindow"));
+  auto stored = Repository::GetCharactors();
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->size(), 1u);
+
+  ASSERT_TRUE(Press("FirstFightButton"));
+  ASSERT_TRUE(WaitForScene(scene::BattleLocalSelect));
+  ASSERT_TRUE(InSlot("leftBox"));
+  EXPECT_EQ(InSlot("leftBox")->id, (*stored)[0]->id);
+  const core::CharactorPtr opponent = InSlot("rightBox");
+  ASSERT_TRUE(opponent) << "a sample character stands in as the opponent";
+  ASSERT_TRUE(Press("playButton"));
+  ASSERT_TRUE(WaitForScene(scene::BattleStandBy));
+  WaitOutTheStandby();
+  ASSERT_TRUE(Press("BattleStartButton"));
+  FightToTheEnd();
+  ASSERT_TRUE(Battle()->Rules()->GetDuelResult());
+  // The sample was lent: it is neither stored nor rated as the player's.
+  EXPECT_EQ(Repository::GetCharactors()->size(), 1u);
+  EXPECT_EQ(Repository::GetRatesById()->count(opponent->id), 0u);
+}
+
+TEST_F(FirstHourTest, TheKeyboardAloneGoesFromTheTitleThroughADuelAndBack) {
+  auto first = StoredCharactor(3, 1600);
+  auto second = StoredCharactor(4, 1500);
+  StartGame();
+  ASSERT_TRUE(WaitForScene(scene::Title));
+  ASSERT_TRUE(Choose("toBattleLocalButton"));
+  ASSERT_TRUE(WaitForScene(scene::BattleLocalSelect));
+  Frames(1);
+  EXPECT_TRUE(game().engine().focus().Visible()) << "the new screen shows where the focus is";
+
+  ASSERT_TRUE(Choose("leftBox/Choose"));
+  ASSERT_TRUE(WaitForScene(scene::CharaChoose));
+  Frames(5);  // the items appear
+  ASSERT_TRUE(Choose("Chara0/Select"));
+  ASSERT_TRUE(WaitForScene(scene::BattleLocalSelect));
+  ASSERT_TRUE(Choose("rightBox/Choose"));
+  ASSERT_TRUE(WaitForScene(scene::CharaChoose));
+  Frames(5);
+  ASSERT_TRUE(Choose("Chara1/Select"));
+  ASSERT_TRUE(WaitForScene(scene::BattleLocalSelect));
+  ASSERT_TRUE(InSlot("leftBox") && InSlot("rightBox"));
+
+  ASSERT_TRUE(Choose("playButton"));
+  ASSERT_TRUE(WaitForScene(scene::BattleStandBy));
+  WaitOutTheStandby();
+  ASSERT_TRUE(TabTo("BattleStartButton"));
+  Key(Key::Space);
+  ASSERT_TRUE(WaitForScene(scene::Battle)) << "at " << Active() << ", focus on " << Focused();
+  FightToTheEnd();
+  ASSERT_TRUE(StepUntil([&] { return Shown("ToTitleButton"); }));
+  CloseAdvertisement();
+  ASSERT_TRUE(StepUntil([&] {
+    if (game().engine().scenes().IsLoaded(scene::HouseAd)) CloseAdvertisement();
+    return static_cast<bool>(Choose("ToTitleButton")) || AtScene(scene::Title);
+  }));
+  ASSERT_TRUE(WaitForScene(scene::Title));
+}
+
+}  // namespace
+}  // namespace doodle::road
