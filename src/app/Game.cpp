@@ -190,6 +190,14 @@ int RunGame(const AppOptions& options) {
       Fail(script.message());
       return 2;
     }
+    // Refused up front like --screenshot-at: a run that would quit first must not pass silently.
+    if (options.quitAfter)
+      for (const ScriptEvent& event : script->events())
+        if (event.kind == ScriptEvent::Kind::Screenshot && event.at > *options.quitAfter) {
+          Fail("the script's screenshot at " + std::to_string(event.at) + " s comes after --quit-after " +
+               std::to_string(*options.quitAfter) + " s");
+          return 2;
+        }
     session.script.emplace(std::move(*script),
                            [&session](const std::string& file) { session.pendingScreenshots.push_back(file); });
   }

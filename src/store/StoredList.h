@@ -207,8 +207,17 @@ class StoredList {
     }
     SetValues(std::move(*values));
     if (store.KeepsLists()) {
+      // The rows read back as this text only; anything else the old text held (another shape, other
+      // members, other spacing) goes aside first, so the move loses nothing.
+      auto entries = Entries(values_);
+      const std::string reshaped = platform::JoinList(Traits::prefix, entries, Traits::suffix);
+      auto original = store.Get(Traits::key);
+      if (!original) return original.error();
+      if (*original && **original != reshaped) {
+        if (Status s = docs.KeepAsideStored(Traits::key, "not in the shape of a list", &reshaped); !s) return s;
+      }
       // The one-time move to one row per entry, in one transaction: a kill leaves the old text.
-      if (Status s = store.SetList(Traits::key, Shape(), Entries(values_)); !s) return s;
+      if (Status s = store.SetList(Traits::key, Shape(), entries); !s) return s;
       isList_ = true;
     }
     return {};

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/Json.h"
+#include "platform/MemoryPreferenceStore.h"
 #include "store/Repository.h"
 #include "store/RepositoryCharactor.h"
 #include "store/StoreFixture.h"
@@ -76,6 +78,45 @@ TEST_F(CorruptDocumentTest, ADocumentOfTheWrongShapeIsKeptAsideToo) {
   ASSERT_TRUE(store_->Set(Repository::KEY_CHARARELEASED, "\"text\"").ok());
   EXPECT_TRUE(AllReadEmpty());
   EXPECT_EQ(CorruptCopies().size(), 2u);
+}
+
+// Moving a whole list document into rows rewrites it; whatever the rows cannot hold goes aside first.
+TEST_F(CorruptDocumentTest, AListDocumentOfAnotherShapeIsKeptAsideBeforeItBecomesRows) {
+  const std::string rate = "{\"id\":\"a\",\"rate\":1600,\"lastupdatedTicks\":1}";
+  const struct {
+    const char* key;
+    std::string text;
+  } cases[] = {
+      {Repository::KEY_CHARACTOR, "{\"id\":\"x\"}"},
+      {Repository::KEY_RATE, "{\"id\":\"x\"}"},
+      {Repository::KEY_CHARACTOR, "{\"charactors\":{\"id\":\"x\"}}"},
+      {Repository::KEY_RATE, "{\"rates\":" + rate + "}"},
+      {Repository::KEY_CHARACTOR, "{\"charactors\":[7,\"a\",null]}"},
+      // Members the other list owns would be dropped by the rows.
+      {Repository::KEY_CHARACTOR, "{\"charactors\":[],\"rates\":[" + rate + "],\"IsOnlineChallanger\":[\"a\"]}"},
+      {Repository::KEY_RATE, "{\"charactors\":[],\"rates\":[" + rate + "], \"IsOnlineChallanger\":[]}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.text);
+    std::filesystem::remove_all(folder_ / "corrupt");
+    Install(std::make_shared<platform::MemoryPreferenceStore>());
+    ASSERT_TRUE(store_->Set(c.key, c.text).ok());
+
+    ASSERT_TRUE(Repository::GetCharactors().ok() && Repository::GetRates().ok());
+    auto copies = CorruptCopies();
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFile(copies[0]), c.text);
+    const std::string repaired = Stored(c.key);
+    EXPECT_NE(repaired, c.text);
+    ASSERT_TRUE(platform::JsonDocument::Parse(repaired).ok());
+
+    // The rows are clean now: reading again and writing keep nothing more aside.
+    Install(store_);
+    ASSERT_TRUE(Repository::GetCharactors().ok() && Repository::GetRates().ok());
+    EXPECT_EQ(Stored(c.key), repaired);
+    ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("b")).ok());
+    EXPECT_EQ(CorruptCopies().size(), 1u);
+  }
 }
 
 TEST_F(CorruptDocumentTest, BadRecordsAreSkippedAndTheRestIsKept) {
