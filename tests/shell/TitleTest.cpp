@@ -183,13 +183,14 @@ INSTANTIATE_TEST_SUITE_P(Modes, UnlockTest,
 
 TEST_F(TitleTest, AModeThatIsNotBuiltSaysSoAndTakesNoCoins) {
   SetCoins(120);
+  const int64_t unlockedBefore = Profile().StrategyUnlockTicks;
   OpenTitle();
   EXPECT_EQ(Label("toStrategyBattleButton"), "Strategy (coming soon)");
   ASSERT_TRUE(test_.Press("toStrategyBattleButton"));
   EXPECT_FALSE(Shown("StrategyNeedsCoinWindow"));
   ASSERT_TRUE(StepUntilScene("StrategyBattleSelect"));
   EXPECT_EQ(Saved().coinCount, 120);
-  EXPECT_EQ(Saved().StrategyUnlockTicks, Profile().StrategyUnlockTicks);
+  EXPECT_EQ(Saved().StrategyUnlockTicks, unlockedBefore);
 }
 
 TEST_F(TitleTest, FiftyCoinsBuyExactlyOneUnlockAndLeaveZero) {
