@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "core/Const.h"
-#include "paint/scene/PaintCanvasView.h"
-#include "paint/scene/PaintSceneManager.h"
 #include "road/RoadFixture.h"
-#include "roster/CharactorSelectBox.h"
 
 namespace doodle::road {
 namespace {
@@ -20,23 +17,6 @@ namespace scene = shell::scene;
 // A new player's first hour, with the mouse and with the keyboard alone.
 class FirstHourTest : public RoadTest {
  protected:
-  core::CharactorPtr InSlot(std::string_view box) {
-    auto* slot = game().Get<roster::CharactorSelectBox>(box);
-    return slot ? slot->GetCharactor() : nullptr;
-  }
-  void DrawStroke(std::vector<std::pair<int, int>> pixels) {
-    auto& view = game().engine().FindComponent<paint::PaintSceneManager>()->canvasView();
-    engine::Vec2 p = view.ToScreen(pixels.front().first, pixels.front().second);
-    game().input().PushPointerDown(engine::Input::kMouse, p.x, p.y);
-    Frames(1);
-    for (size_t i = 1; i < pixels.size(); ++i) {
-      p = view.ToScreen(pixels[i].first, pixels[i].second);
-      game().input().PushPointerMove(engine::Input::kMouse, p.x, p.y);
-      Frames(1);
-    }
-    game().input().PushPointerUp(engine::Input::kMouse, p.x, p.y);
-    Frames(1);
-  }
   void Key(engine::Key key) {
     game().input().PushKeyPress(key);
     Frames(1);

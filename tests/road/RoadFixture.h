@@ -21,9 +21,12 @@
 #include "engine/SceneTest.h"
 #include "engine/ui/Text.h"
 #include "game/AllScenes.h"
+#include "paint/scene/PaintCanvasView.h"
 #include "paint/scene/PaintPlatform.h"
+#include "paint/scene/PaintSceneManager.h"
 #include "platform/Guid.h"
 #include "road/TempFolder.h"
+#include "roster/CharactorSelectBox.h"
 #include "roster/ChooseManager.h"
 #include "roster/RateWindow.h"
 #include "shell/AdBaseController.h"
@@ -176,6 +179,26 @@ class RoadTest : public ::testing::Test {
     auto* text = game_->Get<engine::ui::Text>(name);
     return text ? std::string(text->DisplayText()) : "<no text " + std::string(name) + ">";
   }
+  core::CharactorPtr InSlot(std::string_view box) {
+    auto* slot = game().Get<roster::CharactorSelectBox>(box);
+    return slot ? slot->GetCharactor() : nullptr;
+  }
+
+  // One pointer through canvas pixels of the paint scene: down, a move a frame, up.
+  void DrawStroke(std::vector<std::pair<int, int>> pixels) {
+    auto& view = game().engine().FindComponent<paint::PaintSceneManager>()->canvasView();
+    engine::Vec2 p = view.ToScreen(pixels.front().first, pixels.front().second);
+    game().input().PushPointerDown(engine::Input::kMouse, p.x, p.y);
+    Frames(1);
+    for (size_t i = 1; i < pixels.size(); ++i) {
+      p = view.ToScreen(pixels[i].first, pixels[i].second);
+      game().input().PushPointerMove(engine::Input::kMouse, p.x, p.y);
+      Frames(1);
+    }
+    game().input().PushPointerUp(engine::Input::kMouse, p.x, p.y);
+    Frames(1);
+  }
+
   // Picks `c` on the roster screen with its own select button.
   void SelectOnRoster(const core::CharactorPtr& c) {
     ASSERT_TRUE(WaitForScene(shell::scene::CharaChoose));

@@ -34,26 +34,6 @@ std::vector<std::string> Ids(const std::vector<core::CharactorPtr>& charactors) 
 
 class RoadsTest : public RoadTest {
  protected:
-  core::CharactorPtr InSlot(std::string_view box) {
-    auto* slot = game().Get<roster::CharactorSelectBox>(box);
-    return slot ? slot->GetCharactor() : nullptr;
-  }
-
-  // One pointer through canvas pixels of the paint scene: down, a move a frame, up.
-  void DrawStroke(std::vector<std::pair<int, int>> pixels) {
-    auto& view = game().engine().FindComponent<paint::PaintSceneManager>()->canvasView();
-    engine::Vec2 p = view.ToScreen(pixels.front().first, pixels.front().second);
-    game().input().PushPointerDown(engine::Input::kMouse, p.x, p.y);
-    Frames(1);
-    for (size_t i = 1; i < pixels.size(); ++i) {
-      p = view.ToScreen(pixels[i].first, pixels[i].second);
-      game().input().PushPointerMove(engine::Input::kMouse, p.x, p.y);
-      Frames(1);
-    }
-    game().input().PushPointerUp(engine::Input::kMouse, p.x, p.y);
-    Frames(1);
-  }
-
   // The standby's countdown from the screen, waiting out the interstitial over it.
   int Countdown() { return std::atoi(TextOf("countdownText").c_str()); }
   void WaitOutTheStandby() {
