@@ -15,6 +15,7 @@
 #include "platform/SqlitePreferenceStore.h"
 #include "store/RemoteOutbox.h"
 #include "store/RemoteRepository.h"
+#include "store/ReportedLines.h"
 #include "store/StoreFixture.h"
 #include "store/sqlite/SqliteRealtimeDatabase.h"
 
@@ -40,17 +41,6 @@ namespace {
     if (i % 3 == 0) mainThread->Drain();
   }
   _exit(0);
-}
-
-std::set<std::string> ReadLines(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  std::set<std::string> lines;
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.insert(text.substr(start, end - start));
-  return lines;
 }
 
 bool OnServer(RealtimeDatabase& database, const std::string& id) {
@@ -82,7 +72,7 @@ TEST_F(OutboxReliabilityTest, AnUploaderKilledAtAnyMomentLosesNoWrite) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the uploader stopped by itself with " << WEXITSTATUS(status);
-    auto lines = ReadLines(fds[0]);
+    auto lines = ReadReportedLines(fds[0]);
     ::close(fds[0]);
     reported.insert(lines.begin(), lines.end());
 

@@ -12,6 +12,7 @@
 #include "platform/Json.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "store/LocalStore.h"
+#include "store/ReportedLines.h"
 #include "store/RepositoryCharactor.h"
 #include "store/StoreFixture.h"
 
@@ -48,17 +49,6 @@ class SqliteReliabilityTest : public testing::StoreTest {
   _exit(0);
 }
 
-std::set<std::string> ReadLines(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  std::set<std::string> lines;
-  for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.insert(text.substr(start, end - start));  // a torn last line (no newline) was never reported
-  return lines;
-}
-
 TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReportedSaved) {
   std::mt19937 random(20240131);
   std::set<std::string> reported;
@@ -79,7 +69,7 @@ TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReport
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself with " << WEXITSTATUS(status);
-    auto lines = ReadLines(fds[0]);
+    auto lines = ReadReportedLines(fds[0]);
     ::close(fds[0]);
     reported.insert(lines.begin(), lines.end());
 
