@@ -112,12 +112,13 @@ void TitleManager::MarkComingSoon() {
 
 void TitleManager::OfferFirstFight() {
   core::CharactorPtr drawn = std::exchange(ShareAllScenes::Title::justDrawn, nullptr);
-  auto own = store::Repository::GetCharactors();
-  const bool none = own && own->empty();
+  // Counted, not read: the title must not load every stored character.
+  auto own = store::Repository::CountCharactors();
+  const bool none = own && *own == 0;
   if (toPaintButton && none) toPaintButton->label = ui::MultilingualText{"キャラを かこう！", "Draw your fighter!"};
   if (!drawn || !firstFightWindow || !firstFightText || !firstFightButton) return;
   // With too few characters of their own, a sample character is the first opponent.
-  const bool needsSample = !own || own->size() < CharaChoosesCharactor::kOwnNeededForNoSamples;
+  const bool needsSample = !own || *own < CharaChoosesCharactor::kOwnNeededForNoSamples;
   firstFightText->SetText(ui::MultilingualText{
       drawn->name + " の じゅんびが できた！" + (needsSample ? "\nおてほんキャラと たたかおう" : ""),
       drawn->name + " is ready to fight!" + (needsSample ? "\nTake on a sample character." : "")});
