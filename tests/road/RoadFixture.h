@@ -26,15 +26,15 @@
 #include "paint/scene/PaintSceneManager.h"
 #include "platform/Guid.h"
 #include "road/TempFolder.h"
-#include "roster/CharactorSelectBox.h"
 #include "roster/ChooseManager.h"
-#include "roster/RateWindow.h"
 #include "shell/AdBaseController.h"
 #include "shell/BattleLocalInterface.h"
 #include "shell/CharaChooseInterface.h"
 #include "shell/CharaDetailInterface.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/PleaseReviewManager.h"
+#include "shell/RateWindow.h"
 #include "shell/SceneNames.h"
 #include "shell/ShareAllScenes.h"
 #include "shell/ShellScenes.h"
@@ -180,7 +180,7 @@ class RoadTest : public ::testing::Test {
     return text ? std::string(text->DisplayText()) : "<no text " + std::string(name) + ">";
   }
   core::CharactorPtr InSlot(std::string_view box) {
-    auto* slot = game().Get<roster::CharactorSelectBox>(box);
+    auto* slot = game().Get<shell::CharactorSelectBox>(box);
     return slot ? slot->GetCharactor() : nullptr;
   }
 

@@ -14,7 +14,7 @@
 #include "paint/scene/PaintSceneManager.h"
 #include "platform/Json.h"
 #include "road/RoadFixture.h"
-#include "roster/CharactorSelectBox.h"
+#include "shell/CharactorSelectBox.h"
 #include "store/Rate.h"
 #include "store/RemoteRepository.h"
 #include "store/RemoteTreeLayout.h"

@@ -2,14 +2,17 @@
 #include <thread>
 #include <tuple>
 
-#include "roster/CharactorSelectBox.h"
 #include "roster/LikeCountButton.h"
 #include "roster/Pager.h"
-#include "roster/RateWindow.h"
 #include "roster/RosterFixture.h"
+#include "shell/CharactorSelectBox.h"
+#include "shell/RateWindow.h"
 
 namespace doodle::roster::testing {
 namespace {
+using shell::CharactorSelectBox;
+using shell::RateWindow;
+using shell::RateWindowServices;
 
 // A rewarded video that the test watches to the end or closes early.
 class FakeRewardedAd : public shell::RewardedAd {

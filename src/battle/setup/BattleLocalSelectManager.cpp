@@ -1,16 +1,16 @@
 #include "battle/setup/BattleLocalSelectManager.h"
 
 #include "battle/setup/SetupRoster.h"
-#include "roster/CharactorSelectBox.h"
 #include "sceneutil/Layout.h"
 #include "shell/BattleLocalInterface.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/SceneChanger.h"
 
 namespace doodle::battle {
 
 namespace layout = sceneutil::layout;
-using roster::CharactorSelectBox;
 using shell::BattleLocalInterface;
+using shell::CharactorSelectBox;
 using shell::SceneChanger;
 
 void BattleLocalSelectManager::Start() {

@@ -1,15 +1,15 @@
 #include "battle/setup/BattleRoyalCharaSelectManager.h"
 
 #include "battle/setup/SetupRoster.h"
-#include "roster/CharactorSelectBox.h"
 #include "sceneutil/Layout.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::battle {
 
 namespace layout = sceneutil::layout;
-using roster::CharactorSelectBox;
+using shell::CharactorSelectBox;
 using shell::SceneChanger;
 
 std::vector<core::CharactorPtr>& BattleRoyalCharaSelectManager::Slots() {

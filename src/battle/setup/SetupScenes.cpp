@@ -6,8 +6,8 @@
 #include "battle/setup/BattleRoyalCharaSelectManager.h"
 #include "engine/Palette.h"
 #include "engine/ui/Text.h"
-#include "roster/CharactorSelectBox.h"
 #include "sceneutil/Layout.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 #include "shell/ShellArt.h"
@@ -40,8 +40,8 @@ void BuildBattleLocalSelectScene(engine::SceneContext& context) {
   BuildHeader(root, MultilingualText{"ふたりで たいせん", "Local duel"});
   auto& m = root.AddChild("BattleLocalSelectManager").AddComponent<BattleLocalSelectManager>();
   m.backButton = BackButton(root);
-  m.leftBox = roster::CharactorSelectBox::Create(root, "leftBox", {128, 128, 352, 400}).node().Ref();
-  m.rightBox = roster::CharactorSelectBox::Create(root, "rightBox", {800, 128, 352, 400}).node().Ref();
+  m.leftBox = shell::CharactorSelectBox::Create(root, "leftBox", {128, 128, 352, 400}).node().Ref();
+  m.rightBox = shell::CharactorSelectBox::Create(root, "rightBox", {800, 128, 352, 400}).node().Ref();
   Node& versus = layout::AddText(root, "Versus", {560, 280, 160, 96}, "VS", 64, palette::Gold).node();
   versus.GetComponent<ui::Text>()->shadow = true;
   Node& play =
@@ -79,7 +79,7 @@ void BuildBattleRoyalCharaSelectScene(engine::SceneContext& context) {
   for (int i = 0; i < BattleRoyalCharaSelectManager::kSlots; ++i) {
     const float x = (i % 4) * 288.0f;
     const float y = (i / 4) * 296.0f;
-    roster::CharactorSelectBox::Create(slots, "Slot" + std::to_string(i), {x, y, 272, 280});
+    shell::CharactorSelectBox::Create(slots, "Slot" + std::to_string(i), {x, y, 272, 280});
   }
   m.charactorSelectboxesParent = slots.Ref();
 }

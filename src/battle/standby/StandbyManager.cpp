@@ -9,8 +9,8 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "roster/RateWindow.h"
 #include "sceneutil/Layout.h"
+#include "shell/RateWindow.h"
 #include "shell/SceneChanger.h"
 #include "store/Repository.h"
 #include "store/UserInfo.h"
@@ -176,7 +176,7 @@ void StandbyManager::OpenOpponentWindow() {
   // One window at a time, even for a click that arrives in the frame the window opens.
   if (engine::Node* open = parent->FindChild("RateWindow"); open && !open->IsDestroyPending()) return;
   // The player's fighter is first, the opponent found online second.
-  roster::RateWindow::Show(*parent, (*(*profile)->StandbyCharactors)[1]);
+  shell::RateWindow::Show(*parent, (*(*profile)->StandbyCharactors)[1]);
 }
 
 void StandbyManager::OnApplicationPause(bool) { Save(); }

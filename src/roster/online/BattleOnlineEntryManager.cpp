@@ -5,10 +5,10 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "roster/CharactorSelectBox.h"
 #include "sceneutil/Layout.h"
 #include "shell/CharaChooseInterface.h"
 #include "shell/CharaChoosesCharactor.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 #include "store/Repository.h"
@@ -53,7 +53,7 @@ void BattleOnlineEntryManager::Start() {
       selected = nullptr;
     }
   }
-  if (auto* box = layout::Component<CharactorSelectBox>(charaSelectBox)) {
+  if (auto* box = layout::Component<shell::CharactorSelectBox>(charaSelectBox)) {
     if (selected)
       box->Init(
           selected, [this] { Draw(); }, [this] { Choose(); });
@@ -64,7 +64,7 @@ void BattleOnlineEntryManager::Start() {
 }
 
 bool BattleOnlineEntryManager::CanEnter() const {
-  auto* box = layout::Component<CharactorSelectBox>(charaSelectBox);
+  auto* box = layout::Component<shell::CharactorSelectBox>(charaSelectBox);
   return !entering_ && box && box->IsSelected() && !entered_.contains(box->GetCharactor()->id) &&
          Coins() >= kEntryCoins;
 }
@@ -124,7 +124,7 @@ void BattleOnlineEntryManager::Choose() {
 void BattleOnlineEntryManager::Entry() {
   // Checked again here: the button may have been pressed in the frame its state changed.
   if (!CanEnter()) return Refresh();
-  auto* box = layout::Component<CharactorSelectBox>(charaSelectBox);
+  auto* box = layout::Component<shell::CharactorSelectBox>(charaSelectBox);
   enteringCharactor_ = box->GetCharactor();
   entering_ = true;
   writesDone_ = 0;

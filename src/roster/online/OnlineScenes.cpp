@@ -5,12 +5,12 @@
 #include "engine/Palette.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Text.h"
-#include "roster/CharactorSelectBox.h"
 #include "roster/ChooseCharactor.h"
 #include "roster/Pager.h"
 #include "roster/online/BattleOnlineEntryManager.h"
 #include "roster/online/BattleOnlineSelectManager.h"
 #include "sceneutil/Layout.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
 
@@ -96,7 +96,7 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
 
   m.coinCountText = layout::AddCoinPanel(root, {1008, 24, 240, 64}, "coinCountText").node().Ref();
 
-  m.charaSelectBox = CharactorSelectBox::Create(root, "charaSelectBox", {96, 136, 352, 400}).node().Ref();
+  m.charaSelectBox = shell::CharactorSelectBox::Create(root, "charaSelectBox", {96, 136, 352, 400}).node().Ref();
 
   Node& info = layout::AddPanel(root, "EntryInfo", {512, 136, 672, 248});
   layout::AddText(info, "EntryInfoText", {24, 16, 624, 216},

@@ -5,9 +5,9 @@
 #include "core/Const.h"
 #include "platform/Guid.h"
 #include "road/ScreenFixture.h"
-#include "roster/CharactorSelectBox.h"
 #include "shell/BattleLocalInterface.h"
 #include "shell/CharaChooseInterface.h"
+#include "shell/CharactorSelectBox.h"
 #include "shell/ShareAllScenes.h"
 #include "store/Repository.h"
 
@@ -42,7 +42,7 @@ class SetupTest : public road::ScreenTest {
   }
   bool Shown(std::string_view name) { return scene_.Find(name)->activeInHierarchy(); }
   core::CharactorPtr InSlot(std::string_view box) {
-    return scene_.Find(box)->GetComponent<roster::CharactorSelectBox>()->GetCharactor();
+    return scene_.Find(box)->GetComponent<shell::CharactorSelectBox>()->GetCharactor();
   }
   // Presses the slot's choose button and picks c on the roster, as the roster screen would.
   void ChooseFromRoster(std::string_view box, const core::CharactorPtr& c, std::string_view setup) {

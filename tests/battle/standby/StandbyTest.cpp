@@ -11,7 +11,7 @@
 #include "platform/Guid.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "road/ScreenFixture.h"
-#include "roster/RateWindow.h"
+#include "shell/RateWindow.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::battle {
@@ -168,8 +168,8 @@ TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesO
   Frames(1);
   EXPECT_EQ(scene_.Find("uiParent")->ChildCount(), 1u) << "one window at a time";
   ASSERT_TRUE(Press("RateWindow/Like"));
-  EXPECT_TRUE(roster::RateWindow::IsLikePending(scene_.engine(), opponent->id));
-  EXPECT_FALSE(roster::RateWindow::IsLikePending(scene_.engine(), mine->id));
+  EXPECT_TRUE(shell::RateWindow::IsLikePending(scene_.engine(), opponent->id));
+  EXPECT_FALSE(shell::RateWindow::IsLikePending(scene_.engine(), mine->id));
 
   scene_.PressKey(engine::Key::Escape);
   Frames(1);

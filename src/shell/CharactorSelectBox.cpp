@@ -1,4 +1,4 @@
-#include "roster/CharactorSelectBox.h"
+#include "shell/CharactorSelectBox.h"
 
 #include <utility>
 
@@ -8,7 +8,7 @@
 #include "engine/ui/Text.h"
 #include "sceneutil/Layout.h"
 
-namespace doodle::roster {
+namespace doodle::shell {
 
 using namespace sceneutil::layout;
 namespace ui = engine::ui;
@@ -101,4 +101,4 @@ void CharactorSelectBox::ShowCharactor(const core::CharactorPtr& charactor) {
   _charactor = charactor;
 }
 
-}  // namespace doodle::roster
+}  // namespace doodle::shell

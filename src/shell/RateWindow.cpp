@@ -1,4 +1,4 @@
-#include "roster/RateWindow.h"
+#include "shell/RateWindow.h"
 
 #include <algorithm>
 #include <mutex>
@@ -12,7 +12,7 @@
 #include "store/Repository.h"
 #include "store/UserInfo.h"
 
-namespace doodle::roster {
+namespace doodle::shell {
 
 using namespace sceneutil::layout;
 namespace ui = engine::ui;
@@ -178,4 +178,4 @@ bool RateWindow::IsReportPending(engine::Engine& engine, const std::string& id) 
   return IsMarked(*engine.RunState<PendingMarks>(), &PendingMarks::reports, id);
 }
 
-}  // namespace doodle::roster
+}  // namespace doodle::shell

@@ -9,7 +9,7 @@
 #include "engine/Geometry.h"
 #include "engine/Node.h"
 
-namespace doodle::roster {
+namespace doodle::shell {
 
 // A character slot of the setup screens: offers "draw" and "choose" while empty, shows the chosen
 // character with a clear button otherwise. Children of the node made by Create: "<name>/Draw",
@@ -41,4 +41,4 @@ class CharactorSelectBox : public engine::Behaviour {
   IndexAction onClear_;
 };
 
-}  // namespace doodle::roster
+}  // namespace doodle::shell

@@ -14,7 +14,7 @@
 #include "engine/Result.h"
 #include "sceneutil/ConfirmDialog.h"
 
-namespace doodle::roster {
+namespace doodle::shell {
 
 // The online store and profile calls of the window; the defaults use the repository and profile.
 struct RateWindowServices {
@@ -65,4 +65,4 @@ class RateWindow : public engine::Behaviour {
   std::shared_ptr<engine::MainThreadQueue> callback = std::make_shared<engine::MainThreadQueue>();
 };
 
-}  // namespace doodle::roster
+}  // namespace doodle::shell
