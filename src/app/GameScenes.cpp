@@ -8,10 +8,10 @@
 namespace doodle::app {
 
 void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
-  paint::PaintPlatform::Install(MakeSdlPaintPlatform());
+  paint::PaintPlatform::Install(engine, MakeSdlPaintPlatform());
   share::SharePlatform platform;
   platform.clipboard = std::make_shared<SdlClipboard>();
-  share::SharePlatform::Install(std::move(platform));
+  share::SharePlatform::Install(engine, std::move(platform));
   game::RegisterAllScenes(engine, dataFolder);
 }
 
