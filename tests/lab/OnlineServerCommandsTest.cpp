@@ -40,8 +40,13 @@ class OnlineServerCommandsTest : public ::testing::Test {
 
   // A lab run as the device of data folder `device`, naming the servers on the command line.
   LabOutput Online(std::vector<std::string> args, const std::string& device = "a") const {
-    std::vector<std::string> full = {"online", "--backend", "server", "--server-url", h_->urls[0] + "," + h_->urls[1],
-                                     "--data-dir", (dir_ / device).string()};
+    std::vector<std::string> full = {"online",
+                                     "--backend",
+                                     "server",
+                                     "--server-url",
+                                     h_->urls[0] + "," + h_->urls[1],
+                                     "--data-dir",
+                                     (dir_ / device).string()};
     full.insert(full.end(), args.begin(), args.end());
     return lab_.Run(full);
   }
