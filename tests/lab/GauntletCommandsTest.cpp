@@ -40,7 +40,8 @@ class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
     }
     if (GetParam() == "cluster") {
       const char* nodes = std::getenv("DOODLE_TEST_REDIS_CLUSTER");
-      if (!nodes || !*nodes) GTEST_SKIP() << "DOODLE_TEST_REDIS_CLUSTER is not set (run under scripts/with-redis-cluster)";
+      if (!nodes || !*nodes)
+        GTEST_SKIP() << "DOODLE_TEST_REDIS_CLUSTER is not set (run under scripts/with-redis-cluster)";
       env_ = {{"DOODLE_REDIS_CLUSTER", nodes}, {"DOODLE_REDIS_PREFIX", prefix}};
     }
   }

@@ -20,15 +20,11 @@ GauntletScreen GauntletRun::ScreenFor(OnlineStatus status) {
   switch (status) {
     case OnlineStatus::YourTeamDecided:
     case OnlineStatus::RivalTeamDecided:
-    case OnlineStatus::Scouted:
-      return GauntletScreen::StandBy;
+    case OnlineStatus::Scouted: return GauntletScreen::StandBy;
     case OnlineStatus::BattleStart:
-    case OnlineStatus::BattleLose:
-      return GauntletScreen::Result;
-    case OnlineStatus::BattleWin:
-      return GauntletScreen::Scout;
-    default:
-      return GauntletScreen::Title;
+    case OnlineStatus::BattleLose: return GauntletScreen::Result;
+    case OnlineStatus::BattleWin: return GauntletScreen::Scout;
+    default: return GauntletScreen::Title;
   }
 }
 

@@ -19,10 +19,13 @@ constexpr int64_t kNow = 638'000'000'000'000'000;
 class GauntletRunTest : public ::testing::Test {
  protected:
   GauntletRun Run() {
-    return GauntletRun(data_, [this]() -> Status {
-      ++saves_;
-      return {};
-    }, [] { return kNow; });
+    return GauntletRun(
+        data_,
+        [this]() -> Status {
+          ++saves_;
+          return {};
+        },
+        [] { return kNow; });
   }
   // The record as the profile stores it, read back.
   store::StrategyBattleOnlineData Stored(const std::string& json) {
@@ -39,8 +42,8 @@ TEST_F(GauntletRunTest, EveryStoredStatusResumesOnItsScreen) {
   const struct {
     int status;
     GauntletScreen screen;
-  } cases[] = {{1, GauntletScreen::Title},   {2, GauntletScreen::StandBy}, {3, GauntletScreen::StandBy},
-               {4, GauntletScreen::Result},  {5, GauntletScreen::Scout},   {6, GauntletScreen::StandBy},
+  } cases[] = {{1, GauntletScreen::Title},  {2, GauntletScreen::StandBy}, {3, GauntletScreen::StandBy},
+               {4, GauntletScreen::Result}, {5, GauntletScreen::Scout},   {6, GauntletScreen::StandBy},
                {7, GauntletScreen::Result}};
   for (const auto& c : cases) {
     data_ = Stored("{\"_status\":" + std::to_string(c.status) + "}");
@@ -91,7 +94,8 @@ TEST_F(GauntletRunTest, AStoredTeamThatIsMissingOrNotSixGivesSampleKinds) {
   GauntletTeam none = run.YourTeam();
   EXPECT_TRUE(none.samples);
   ASSERT_EQ(none.charactors.size(), 6u);
-  for (int kind = 1; kind <= 6; ++kind) EXPECT_EQ(none.charactors[kind - 1]->name, core::Const::GetSampleChara(kind)->name);
+  for (int kind = 1; kind <= 6; ++kind)
+    EXPECT_EQ(none.charactors[kind - 1]->name, core::Const::GetSampleChara(kind)->name);
 
   data_.DecideYourTeam(Team("five", 5));
   EXPECT_TRUE(run.YourTeam().samples);
@@ -164,7 +168,8 @@ TEST_F(GauntletRunTest, RivalsMayNotBeTheTeamTheScoutedOrTheOwnCharacters) {
 }
 
 TEST_F(GauntletRunTest, AFailedSaveIsReported) {
-  GauntletRun run(data_, [] { return Status{Error{"disk full"}}; }, [] { return kNow; });
+  GauntletRun run(
+      data_, [] { return Status{Error{"disk full"}}; }, [] { return kNow; });
   Status started = run.StartBattle();
   ASSERT_FALSE(started);
   EXPECT_EQ(started.message(), "disk full");

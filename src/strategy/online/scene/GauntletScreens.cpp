@@ -36,14 +36,10 @@ void GauntletScreens::Load(engine::Engine& engine, std::string_view scene) {
 
 void GauntletScreens::LoadFor(engine::Engine& engine, GauntletScreen screen) {
   switch (screen) {
-    case GauntletScreen::StandBy:
-      return Load(engine, shell::scene::StrategyBattleOnlineStandBy);
-    case GauntletScreen::Scout:
-      return Load(engine, shell::scene::StrategyBattleOnlineScout);
-    case GauntletScreen::Result:
-      return Load(engine, shell::scene::StrategyBattleOnlineResult);
-    case GauntletScreen::Title:
-      return Load(engine, shell::scene::StrategyBattleOnlineTitle);
+    case GauntletScreen::StandBy: return Load(engine, shell::scene::StrategyBattleOnlineStandBy);
+    case GauntletScreen::Scout: return Load(engine, shell::scene::StrategyBattleOnlineScout);
+    case GauntletScreen::Result: return Load(engine, shell::scene::StrategyBattleOnlineResult);
+    case GauntletScreen::Title: return Load(engine, shell::scene::StrategyBattleOnlineTitle);
   }
 }
 
@@ -68,7 +64,10 @@ void GauntletScreens::PostRanking(engine::Engine& engine, ui::Button& button) {
   ui::Button* self = &button;
   engine::Engine* owner = &engine;
   shell::LeaderBoardManager::PostAndShowLeaderBoard(
-      best, [ref, self] { if (ref.Alive()) self->interactable = false; },
+      best,
+      [ref, self] {
+        if (ref.Alive()) self->interactable = false;
+      },
       [ref, self, owner] {
         // The score has reached the board; saved with the next save of the profile.
         if (auto again = ProfileRun(*owner)) again->Data().SentedScore();

@@ -21,7 +21,8 @@ ScoutCharaButtton& ScoutCharaButtton::Create(engine::Node& parent, std::string n
   const float side = rect.width - 32;
   self._image = layout::AddImage(node, "Image", {16, 16, side, side}).node().Ref();
   self._typeIconImage = layout::AddImage(node, "Type", {rect.width - 48, 8, 40, 40}).node().Ref();
-  self._nameText = layout::AddText(node, "Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 24).node().Ref();
+  self._nameText =
+      layout::AddText(node, "Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 24).node().Ref();
   return self;
 }
 

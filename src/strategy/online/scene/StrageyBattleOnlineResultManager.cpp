@@ -38,7 +38,8 @@ void StrageyBattleOnlineResultManager::Build(engine::SceneContext& context) {
   m._worldRankingButton = &layout::AddButton(root, "worldRankingButton", {224, 584, 384, 96},
                                              layout::Both("せかいランキング", "World ranking"));
   m._worldRankingButton->fill = palette::Sky;
-  m._toTopButton = &layout::AddButton(root, "toTopButton", {672, 584, 384, 96}, layout::Both("トップへ", "To top"), {}, 40);
+  m._toTopButton =
+      &layout::AddButton(root, "toTopButton", {672, 584, 384, 96}, layout::Both("トップへ", "To top"), {}, 40);
   m._toTopButton->fill = palette::Gold;
   m._toTopButton->shortcut = engine::Key::Return;
 }

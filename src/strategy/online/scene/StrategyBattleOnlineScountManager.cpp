@@ -21,8 +21,8 @@ void StrategyBattleOnlineScountManager::Build(engine::SceneContext& context) {
   shell::art::AddSky(root);
   auto& m = root.AddComponent<StrategyBattleOnlineScountManager>();
   engine::Node& header = layout::AddPanel(root, "ScoutHeader", {240, 24, 800, 104}, palette::Paper);
-  layout::AddText(header, "ScoutTitle", {16, 8, 768, 88},
-                  layout::Both("ひとり スカウトしよう！", "Scout one of them!"), 56, palette::Rose);
+  layout::AddText(header, "ScoutTitle", {16, 8, 768, 88}, layout::Both("ひとり スカウトしよう！", "Scout one of them!"),
+                  56, palette::Rose);
   constexpr float kWidth = 184, kGap = 16;
   constexpr float kLeft = (1280 - kButtons * kWidth - (kButtons - 1) * kGap) / 2;
   for (int i = 0; i < kButtons; ++i) {
@@ -32,8 +32,8 @@ void StrategyBattleOnlineScountManager::Build(engine::SceneContext& context) {
   }
   m._messageText = &layout::AddText(root, "messageText", {160, 480, 960, 56}, "", 28, palette::Gold);
   m._messageText->shadow = true;
-  m._toStandByButton = &layout::AddButton(root, "toStandByButton", {448, 584, 384, 96},
-                                          layout::Both("つぎへ", "Next"), {}, 40);
+  m._toStandByButton =
+      &layout::AddButton(root, "toStandByButton", {448, 584, 384, 96}, layout::Both("つぎへ", "Next"), {}, 40);
   m._toStandByButton->fill = palette::Gold;
 }
 

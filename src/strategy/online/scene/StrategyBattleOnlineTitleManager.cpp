@@ -36,8 +36,7 @@ void StrategyBattleOnlineTitleManager::Build(engine::SceneContext& context) {
   engine::Node& scores = layout::AddPanel(view, "GauntletScores", {320, 288, 640, 208}, palette::Paper);
   layout::AddText(scores, "hiScoreLabel", {32, 24, 280, 72}, layout::Both("ベスト", "Best"), 40, palette::Earth);
   m._hiScoreValueText = &layout::AddText(scores, "hiScoreValueText", {320, 24, 288, 72}, "0P", 56);
-  layout::AddText(scores, "totalScoreLabel", {32, 112, 280, 72}, layout::Both("トータル", "Total"), 40,
-                  palette::Earth);
+  layout::AddText(scores, "totalScoreLabel", {32, 112, 280, 72}, layout::Both("トータル", "Total"), 40, palette::Earth);
   m._totalScoreValueText = &layout::AddText(scores, "totalScoreValueText", {320, 112, 288, 72}, "0P", 56);
 
   m._messageText = &layout::AddText(view, "messageText", {160, 512, 960, 56}, "", 28, palette::Gold);
