@@ -133,8 +133,7 @@ TEST_F(StrategyBattleEndTest, TheTitleNamesTheWinnerAndTheLosersRain) {
     EXPECT_TRUE(losers.contains((c.leftWon ? Block::bossRight : Block::bossLeft)->OmoteTexture()));
     test_.StepSeconds(4);
     ASSERT_FALSE(Rain().empty());
-    for (Loser* loser : Rain())
-      EXPECT_TRUE(losers.contains(loser->node().GetComponent<engine::ui::Image>()->picture));
+    for (Loser* loser : Rain()) EXPECT_TRUE(losers.contains(loser->node().GetComponent<engine::ui::Image>()->picture));
   }
 }
 
@@ -286,10 +285,10 @@ TEST_F(StrategyBattleEndTest, AnOfflineBattleEndsHereAndBackKeepsTheTeams) {
   const auto lefts = Team(1, 5), rights = Team(10, 5);
   const auto leftBoss = core::Const::GetSampleChara(20), rightBoss = core::Const::GetSampleChara(21);
   engine::Engine* e = &test_.engine();
-  ASSERT_TRUE(Changer().GoToStrategyBattle(lefts, leftBoss, rights, rightBoss, 240, 1, [e, lefts, rights, leftBoss,
-                                                                                        rightBoss] {
-    shell::SceneChanger::Of(*e).GoToStrategyBattleSelectManager(leftBoss, rightBoss, lefts, rights);
-  }));
+  ASSERT_TRUE(
+      Changer().GoToStrategyBattle(lefts, leftBoss, rights, rightBoss, 240, 1, [e, lefts, rights, leftBoss, rightBoss] {
+        shell::SceneChanger::Of(*e).GoToStrategyBattleSelectManager(leftBoss, rightBoss, lefts, rights);
+      }));
   ASSERT_TRUE(StepUntilScene("StrategyBattle"));
   // Only 1P plays, so its units reach the idle side's castle.
   const std::array<Key, 4> keys{Key::Q, Key::Num1, Key::Num2, Key::Num3};

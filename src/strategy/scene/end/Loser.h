@@ -11,8 +11,8 @@ namespace doodle::strategy {
 class Loser : public engine::Behaviour {
  public:
   static constexpr float kSize = 128;
-  static constexpr float kFallSpeed = 180;   // canvas pixels a second
-  static constexpr float kTurnSpeed = 40;    // degrees a second
+  static constexpr float kFallSpeed = 180;  // canvas pixels a second
+  static constexpr float kTurnSpeed = 40;   // degrees a second
   // Starts just above the top edge, so it slides into view.
   static constexpr float kStartY = -kSize / 2;
 

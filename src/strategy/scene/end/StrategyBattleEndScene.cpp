@@ -67,9 +67,9 @@ StrategyBattleEndManager& BuildStrategyBattleEndScene(engine::SceneContext& cont
   auto& m = controller.AddComponent<StrategyBattleEndManager>();
   m.Init(std::move(setup));
 
-  m.LeftBG = AddBackground(root, "LeftBG", {palette::Rose, palette::Orange, palette::Gold, palette::Fire,
-                                            palette::Earth})
-                 .Ref();
+  m.LeftBG =
+      AddBackground(root, "LeftBG", {palette::Rose, palette::Orange, palette::Gold, palette::Fire, palette::Earth})
+          .Ref();
   m.RightBG =
       AddBackground(root, "RightBG", {palette::Night, palette::Sea, palette::Sky, palette::Grass, palette::Forest})
           .Ref();
@@ -79,8 +79,8 @@ StrategyBattleEndManager& BuildStrategyBattleEndScene(engine::SceneContext& cont
   m.LoserParent = rain.Ref();
 
   // A dark band keeps the light title readable over the pictures falling behind it.
-  Node& band = layout::AddPanel(root, "TitleBand", {0, 12, 1280, 80}, palette::WithAlpha(palette::Ink, 0.5f),
-                                layout::kFlat);
+  Node& band =
+      layout::AddPanel(root, "TitleBand", {0, 12, 1280, 80}, palette::WithAlpha(palette::Ink, 0.5f), layout::kFlat);
   m.TitleText = AddShadowed(band, "TitleText", {32, 0, 1216, 80}, "", 64).node().Ref();
 
   Node& boss = layout::AddPanel(root, "WinnerBoss", {524, 104, 232, 272}, palette::Gold);

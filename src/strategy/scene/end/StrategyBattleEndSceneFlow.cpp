@@ -37,8 +37,8 @@ StrategyEndSetup StrategyEndFromSceneFlow(engine::Engine& engine) {
   if (!setup.whenBattleEndBackButton && !setup.isOnline) {
     // No way back was given: the team screen with these teams, taken by value now.
     engine::Engine* owner = &engine;
-    setup.whenBattleEndBackButton = [owner, leftBoss = setup.leftBoss, rightBoss = setup.rightBoss,
-                                     lefts = setup.lefts, rights = setup.rights] {
+    setup.whenBattleEndBackButton = [owner, leftBoss = setup.leftBoss, rightBoss = setup.rightBoss, lefts = setup.lefts,
+                                     rights = setup.rights] {
       shell::SceneChanger::Of(*owner).GoToStrategyBattleSelectManager(leftBoss, rightBoss, lefts, rights);
     };
   }
