@@ -420,6 +420,25 @@ Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std
   return entries;
 }
 
+Status SqlitePreferenceStore::VisitList(std::string_view key, const EntryVisitor& each) {
+  WaitFor(key);
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot read \"" + std::string(key) + "\"";
+  StatementScope scope(listEntries_);
+  if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
+  int rc;
+  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
+    // Blobs: the bytes as stored, straight from the mapped page when the row fits on one.
+    const auto* id = static_cast<const char*>(sqlite3_column_blob(listEntries_, 0));
+    const auto idBytes = static_cast<size_t>(sqlite3_column_bytes(listEntries_, 0));
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(listEntries_, 1));
+    const auto textBytes = static_cast<size_t>(sqlite3_column_bytes(listEntries_, 1));
+    if (!each({id ? id : "", idBytes}, {text ? text : "", textBytes})) return {};
+  }
+  if (rc != SQLITE_DONE) return SqlError(what);
+  return {};
+}
+
 Status SqlitePreferenceStore::SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) {
   WaitForAll();
   std::lock_guard lock(mutex_);

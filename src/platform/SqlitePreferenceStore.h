@@ -52,6 +52,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   bool KeepsLists() const override { return true; }
   Result<bool> HoldsList(std::string_view key) override;
   Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key) override;
+  Status VisitList(std::string_view key, const EntryVisitor& each) override;
   Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
   Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
   Status SetListEntries(const std::vector<ListWrite>& writes) override;
