@@ -106,7 +106,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
-  std::mutex mutex_;  // the connection
+  std::mutex mutex_;                                                        // the connection
+  std::map<std::string, std::pair<uint64_t, size_t>, std::less<>> counts_;  // by revision
   std::mutex revisionMutex_;
   std::map<std::string, uint64_t, std::less<>> revisions_;
 
