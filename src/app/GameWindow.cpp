@@ -30,8 +30,14 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
     window->software_ = true;
   }
   if (!window->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-  window->canvas_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                      Viewport::kLogicalWidth, Viewport::kLogicalHeight);
+  // In software a canvas in the window's own format is shown by a plain copy, not a conversion.
+  Uint32 format = SDL_PIXELFORMAT_RGBA32;
+  if (window->software_) {
+    format = SDL_GetWindowPixelFormat(window->window_);
+    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+  }
+  window->canvas_ = SDL_CreateTexture(window->renderer_, format, SDL_TEXTUREACCESS_TARGET, Viewport::kLogicalWidth,
+                                      Viewport::kLogicalHeight);
   if (!window->canvas_) return Error{std::string("cannot create the 1280 × 720 canvas: ") + SDL_GetError()};
   SDL_SetTextureScaleMode(window->canvas_, SDL_ScaleModeNearest);
   // Every frame paints the whole canvas opaque; blending it onto the window would only cost time.
@@ -47,10 +53,10 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::Resized() {
-  int outputWidth = 0, outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-  viewport_ = Viewport(outputWidth, outputHeight);
+  viewport_ = Viewport(outputWidth_, outputHeight_);
+  direct_ = software_ && outputWidth_ == Viewport::kLogicalWidth && outputHeight_ == Viewport::kLogicalHeight;
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -59,10 +65,10 @@ void GameWindow::ToggleFullscreen() {
   Resized();
 }
 
-void GameWindow::BeginCanvas() { SDL_SetRenderTarget(renderer_, canvas_); }
+void GameWindow::BeginCanvas() { SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_); }
 
 Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
-  SDL_SetRenderTarget(renderer_, canvas_);
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_);
   engine::Picture picture(Viewport::kLogicalWidth, Viewport::kLogicalHeight);
   std::vector<uint8_t> rows(static_cast<size_t>(Viewport::kLogicalWidth) * Viewport::kLogicalHeight * 4);
   const int pitch = Viewport::kLogicalWidth * 4;
@@ -85,10 +91,17 @@ Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
 }
 
 void GameWindow::Present() {
+  if (direct_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const SDL_Rect target{viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height()};
+  // Bars only where the canvas leaves some.
+  if (target.x > 0 || target.y > 0 || target.w < outputWidth_ || target.h < outputHeight_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, canvas_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }

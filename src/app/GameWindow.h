@@ -12,7 +12,9 @@
 namespace doodle::app {
 
 // The SDL window, its renderer and the 1280 × 720 canvas texture everything is drawn into. The canvas
-// is shown letterboxed with nearest-neighbour scaling, and screenshots read it at its own size.
+// is shown letterboxed with nearest-neighbour scaling, and screenshots read it at its own size. In
+// software a window of exactly the canvas's size is drawn into directly, since copying the canvas
+// would cost as much as a quarter of the frame.
 class GameWindow {
  public:
   static Result<std::unique_ptr<GameWindow>> Open(const AppOptions& options, bool vsync);
@@ -43,7 +45,9 @@ class GameWindow {
   SDL_Texture* canvas_ = nullptr;
   Viewport viewport_;
   int windowWidth_ = 0, windowHeight_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;
   bool software_ = false;
+  bool direct_ = false;
 };
 
 }  // namespace doodle::app
