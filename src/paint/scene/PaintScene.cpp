@@ -186,8 +186,9 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   // Only shown while there is no picture (starting, or no camera), so it takes the middle.
   auto& cameraMessage = layout::AddText(cameraNode, "CameraMessage", {32, 200, 536, 176}, "", 32);
   cameraMessage.color = palette::Paper;
-  m.cameraCanvas_ = &cameraNode.AddComponent<WebCam>(m.mainCanvas_, preview, cameraMessage, [] {
-    return PaintPlatform::Current().openCamera ? PaintPlatform::Current().openCamera() : nullptr;
+  m.cameraCanvas_ = &cameraNode.AddComponent<WebCam>(m.mainCanvas_, preview, cameraMessage, [&m] {
+    PaintPlatform& platform = PaintPlatform::Of(m.engine());
+    return platform.openCamera ? platform.openCamera() : nullptr;
   });
   m.cameraCanvas_->OnStateChanged = [&m] { m.cameraOkButton_->interactable = m.cameraCanvas_->HasFrame(); };
 

@@ -200,7 +200,7 @@ void PaintSceneManager::OpenGallery() {
     nativeDialogOpen_ = false;
     if (path) ImportFile(*path);
   };
-  PaintPlatform& platform = PaintPlatform::Current();
+  PaintPlatform& platform = PaintPlatform::Of(engine());
   if (platform.openFileDialog) {
     nativeDialogOpen_ = true;
     if (platform.openFileDialog("Select Image", chosen)) return;
@@ -213,7 +213,7 @@ void PaintSceneManager::OpenGallery() {
 }
 
 void PaintSceneManager::ImportFile(const std::filesystem::path& path) {
-  const PaintPlatform& platform = PaintPlatform::Current();
+  const PaintPlatform& platform = PaintPlatform::Of(engine());
   Result<engine::Picture> loaded =
       platform.loadImage ? platform.loadImage(path) : Result<engine::Picture>(Error{"no image decoder"});
   if (!loaded) {
@@ -321,7 +321,7 @@ void PaintSceneManager::RefreshPreview() {
 }
 
 void PaintSceneManager::Update(float dt) {
-  if (auto& completions = PaintPlatform::Current().completions) completions->Drain();
+  if (auto& completions = PaintPlatform::Of(engine()).completions) completions->Drain();
   HandleKeys();
   HandleDrops();
   if (scissorCanvas_->IsVisible()) {

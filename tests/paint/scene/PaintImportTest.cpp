@@ -194,7 +194,7 @@ TEST_F(PaintImportTest, NativeDialogIsAskedWithTheTitle) {
     report = std::move(done);
     return true;
   };
-  PaintPlatform::Install(platform);
+  PaintPlatform::Install(scene_.engine(), platform);
   Open();
   ASSERT_TRUE(scene_.Press("PhotoButton").ok());
   EXPECT_EQ(askedTitle, "Select Image");
