@@ -41,9 +41,8 @@ void BM_BareFrame(benchmark::State& state) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, 0);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  SDL_Texture* canvas = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                                     1280, 720)
-                                 : nullptr;
+  SDL_Texture* canvas =
+      renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, 1280, 720) : nullptr;
   if (!canvas) {
     state.SkipWithError("no software renderer");
     SDL_Quit();
@@ -81,9 +80,9 @@ void BM_GameFrame(benchmark::State& state, const std::string& scene) {
   std::filesystem::create_directories(data);
   const std::string frames = std::to_string(kFrames);
   const std::string dataDir = data.string();
-  std::vector<const char*> argv{DOODLE_GAME_BINARY, "--software-renderer", "--mute", "--bench-frames",
-                                frames.c_str(),      "--start-scene",       scene.c_str(), "--data-dir",
-                                dataDir.c_str(),     nullptr};
+  std::vector<const char*> argv{
+      DOODLE_GAME_BINARY, "--software-renderer", "--mute",     "--bench-frames", frames.c_str(),
+      "--start-scene",    scene.c_str(),         "--data-dir", dataDir.c_str(),  nullptr};
   for (auto _ : state) {
     int out[2];
     if (pipe(out) != 0) {
@@ -96,8 +95,7 @@ void BM_GameFrame(benchmark::State& state, const std::string& scene) {
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string printed;

@@ -17,7 +17,8 @@ engine::Picture Drawing(int width, int height, unsigned seed) {
     for (int x = 0; x < width; ++x) {
       seed = seed * 1103515245u + 12345u;
       const auto v = static_cast<uint8_t>(seed >> 16);
-      picture.Set(x, y, v % 3 == 0 ? engine::Rgba8{0, 0, 0, 0} : engine::Rgba8{v, uint8_t(v * 7), uint8_t(v * 13), 255});
+      picture.Set(x, y,
+                  v % 3 == 0 ? engine::Rgba8{0, 0, 0, 0} : engine::Rgba8{v, uint8_t(v * 7), uint8_t(v * 13), 255});
     }
   return picture;
 }
@@ -51,8 +52,8 @@ void DrawPlainly(SDL_Renderer* renderer, const engine::Picture& picture, SDL_Col
       const engine::Rgba8 p = picture.At(x, y);
       rows.insert(rows.end(), {p.r, p.g, p.b, p.a});
     }
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                           picture.width(), picture.height());
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, picture.width(), picture.height());
   SDL_UpdateTexture(texture, nullptr, rows.data(), picture.width() * 4);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
@@ -69,7 +70,8 @@ std::pair<int, int> Difference(const std::vector<uint32_t>& a, const std::vector
     if (a[i] == b[i]) continue;
     ++count;
     for (int shift : {0, 8, 16})
-      largest = std::max(largest, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
+      largest =
+          std::max(largest, std::abs(static_cast<int>(a[i] >> shift & 0xFF) - static_cast<int>(b[i] >> shift & 0xFF)));
   }
   return {largest, count};
 }
@@ -81,12 +83,12 @@ TEST(PictureCacheTest, CopiesShowWhatSdlsOwnScalingShows) {
     int width, height;
     SDL_FRect target;
   } sizes[] = {
-      {50, 50, {20, 10, 300, 300}},        // a whole factor
+      {50, 50, {20, 10, 300, 300}},              // a whole factor
       {50, 50, {33.7f, 12.2f, 137.6f, 137.6f}},  // any other size, truncated as SDL does
-      {50, 50, {5, 5, 61, 45}},            // stretched
-      {50, 50, {100, 100, 50, 50}},        // its own size
-      {7, 3, {-9.5f, 200, 23, 11}},        // partly off the canvas
-      {16, 8, {300, 250, 160, 80}},        // a tile at 10×
+      {50, 50, {5, 5, 61, 45}},                  // stretched
+      {50, 50, {100, 100, 50, 50}},              // its own size
+      {7, 3, {-9.5f, 200, 23, 11}},              // partly off the canvas
+      {16, 8, {300, 250, 160, 80}},              // a tile at 10×
   };
   const struct {
     SDL_Color tint;
