@@ -45,7 +45,6 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
 
   // Left: the drawing at 6× with what is always known about it, and the screen's buttons.
   manager.nameText = AddText(card, "nameText", {32, 16, 432, 64}, "", 48).node().Ref();
-  Component<ui::Text>(manager.nameText)->wrap = false;  // a long name shrinks on its one line
   AddPanel(card, "PictureFrame", {80, 88, 336, 336}, palette::White);
   manager.image = AddImage(card, "image", {98, 106, 300, 300}).node().Ref();
   AddText(card, "BirthdayLabel", {32, 436, 144, 40}, ui::MultilingualText{"うまれ", "Born"}, 32);
