@@ -201,7 +201,7 @@ TEST_F(PaintImportTest, FileListGoesIntoFoldersAndUpAndOpensWhereItWasLeft) {
   };
   EXPECT_EQ(list->Folder(), folder_);
   EXPECT_THAT(shown(), ::testing::EndsWith("ItWasLeft"));  // a long path keeps its end
-  EXPECT_EQ(label(0), "trip/");                                            // folders first, hidden ones left out
+  EXPECT_EQ(label(0), "trip/");                            // folders first, hidden ones left out
   EXPECT_EQ(label(1), "top.png");
   EXPECT_FALSE(Active("FileRow2"));
   ASSERT_TRUE(scene_.Press("FileRow0").ok());
