@@ -31,13 +31,13 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
   }
   if (!window->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
   // In software a canvas in the window's own format is shown by a plain copy, not a conversion.
-  Uint32 format = SDL_PIXELFORMAT_RGBA32;
   if (window->software_) {
-    format = SDL_GetWindowPixelFormat(window->window_);
-    if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) format = SDL_PIXELFORMAT_RGB888;
+    window->canvasFormat_ = SDL_GetWindowPixelFormat(window->window_);
+    if (window->canvasFormat_ == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(window->canvasFormat_))
+      window->canvasFormat_ = SDL_PIXELFORMAT_RGB888;
   }
-  window->canvas_ = SDL_CreateTexture(window->renderer_, format, SDL_TEXTUREACCESS_TARGET, Viewport::kLogicalWidth,
-                                      Viewport::kLogicalHeight);
+  window->canvas_ = SDL_CreateTexture(window->renderer_, window->canvasFormat_, SDL_TEXTUREACCESS_TARGET,
+                                      Viewport::kLogicalWidth, Viewport::kLogicalHeight);
   if (!window->canvas_) return Error{std::string("cannot create the 1280 × 720 canvas: ") + SDL_GetError()};
   SDL_SetTextureScaleMode(window->canvas_, SDL_ScaleModeNearest);
   // Every frame paints the whole canvas opaque; blending it onto the window would only cost time.
@@ -47,6 +47,7 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
 }
 
 GameWindow::~GameWindow() {
+  if (smallCanvas_) SDL_DestroyTexture(smallCanvas_);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -57,6 +58,21 @@ void GameWindow::Resized() {
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   viewport_ = Viewport(outputWidth_, outputHeight_);
   direct_ = software_ && outputWidth_ == Viewport::kLogicalWidth && outputHeight_ == Viewport::kLogicalHeight;
+  int width = 0, height = 0;
+  if (smallCanvas_) SDL_QueryTexture(smallCanvas_, nullptr, nullptr, &width, &height);
+  const bool small = viewport_.scale() < 1;
+  if (smallCanvas_ && (!small || width != viewport_.width() || height != viewport_.height())) {
+    SDL_DestroyTexture(smallCanvas_);
+    smallCanvas_ = nullptr;
+  }
+  if (small && !smallCanvas_) {
+    smallCanvas_ = SDL_CreateTexture(renderer_, canvasFormat_, SDL_TEXTUREACCESS_TARGET, viewport_.width(),
+                                     viewport_.height());
+    if (smallCanvas_)
+      SDL_SetTextureBlendMode(smallCanvas_, SDL_BLENDMODE_NONE);
+    else
+      engine::Log::Warning(std::string("The small window is drawn by scaling the canvas: ") + SDL_GetError());
+  }
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -65,7 +81,12 @@ void GameWindow::ToggleFullscreen() {
   Resized();
 }
 
-void GameWindow::BeginCanvas() { SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_); }
+void GameWindow::BeginCanvas(bool exactCanvas) {
+  drewSmall_ = smallCanvas_ && !exactCanvas;
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : drewSmall_ ? smallCanvas_ : canvas_);
+  // After the target: SDL resets the scale for each new one.
+  if (drewSmall_) SDL_RenderSetScale(renderer_, viewport_.scale(), viewport_.scale());
+}
 
 Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_);
@@ -102,7 +123,7 @@ void GameWindow::Present() {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, canvas_, nullptr, &target);
+  SDL_RenderCopy(renderer_, drewSmall_ ? smallCanvas_ : canvas_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

@@ -167,7 +167,10 @@ PictureCache::Copy PictureCache::Prepare(const engine::Picture& picture, SDL_Col
   // SDL's software copy truncates the target's size to whole pixels.
   const int width = static_cast<int>(target.w), height = static_cast<int>(target.h);
   const bool fits = width > 0 && height > 0 && width <= kMaxEnlargedSide && height <= kMaxEnlargedSide;
-  if (!prescale_ || !picture.pointFilter || picture.empty() || !fits) {
+  // A window smaller than the canvas draws scaled: SDL would scale the enlarged copy once more.
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (!prescale_ || !picture.pointFilter || picture.empty() || !fits || scaleX != 1 || scaleY != 1) {
     copy.texture = Find(base, picture, tint.a, true);
     return copy;
   }
