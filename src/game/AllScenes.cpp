@@ -15,6 +15,11 @@
 namespace doodle::game {
 
 void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
+  RegisterAllScenes(engine, dataFolder, platform::Settings::Load(dataFolder / platform::Settings::kFileName));
+}
+
+void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                       const platform::Settings& settings) {
   paint::RegisterPaintScene(engine.scenes());
   battle::RegisterBattleScene(engine.scenes());
   roster::RegisterRosterScenes(engine.scenes());
@@ -27,7 +32,7 @@ void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& data
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
   core::Const::UseDataFolder(dataFolder);
-  shell::ShellScenes::StartServices(engine, dataFolder);
+  shell::ShellScenes::StartServices(engine, dataFolder, settings);
 }
 
 }  // namespace doodle::game
