@@ -96,7 +96,8 @@ class StrategyBattleSelectTest : public road::ScreenTest {
   }
   // The offered list fills over a few frames.
   void WaitForLists() {
-    ASSERT_TRUE(WaitUntil([&] { return Picker("PlayerLeftUI").IsPoolBuilt() && Picker("PlayerRightUI").IsPoolBuilt(); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Picker("PlayerLeftUI").IsPoolBuilt() && Picker("PlayerRightUI").IsPoolBuilt(); }));
   }
   std::string Highlighted(std::string_view picker) {
     PlayerUI& p = Picker(picker);

@@ -23,9 +23,9 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   auto& slot = node.AddComponent<CharaForUIStrategySelect>();
   slot.Button = node.Ref();
   // Inside the button's outline, under the picture: the slot glows while it is the one to fill.
-  slot.Selected = layout::AddPanel(node, name + "/Selected", {3, 3, rect.width - 6, rect.height - 6}, palette::Gold,
-                                   layout::kFlat)
-                      .Ref();
+  slot.Selected =
+      layout::AddPanel(node, name + "/Selected", {3, 3, rect.width - 6, rect.height - 6}, palette::Gold, layout::kFlat)
+          .Ref();
   const float textHeight = look.withCost ? 40.0f : 24.0f;
   const float picture = std::max(16.0f, std::min(rect.width - 12, rect.height - textHeight - 8));
   auto& image = layout::AddImage(node, name + "/Image", {(rect.width - picture) / 2, 6, picture, picture});
@@ -46,9 +46,7 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   return slot;
 }
 
-void CharaForUIStrategySelect::Replace(std::function<void()> press) {
-  layout::SetOnClick(Button, std::move(press));
-}
+void CharaForUIStrategySelect::Replace(std::function<void()> press) { layout::SetOnClick(Button, std::move(press)); }
 
 void CharaForUIStrategySelect::Init(core::CharactorPtr charactor, std::function<void(core::CharactorPtr)> onClick,
                                     bool isChoosed) {

@@ -125,7 +125,9 @@ void PlayerUI::Init(GetBoss getBoss, SetBoss setBoss, GetMobs getCharactors, Set
     }));
   }
 
-  if (auto* boss = BossSlot()) boss->Init(_getBoss ? _getBoss() : nullptr, [this](core::CharactorPtr) { ActivateBoss(); }, true);
+  if (auto* boss = BossSlot())
+    boss->Init(
+        _getBoss ? _getBoss() : nullptr, [this](core::CharactorPtr) { ActivateBoss(); }, true);
 
   // Before anything reads the members: a team that came as none gets one empty entry a slot.
   std::vector<core::CharactorPtr> mobs = _getMobs ? _getMobs() : std::vector<core::CharactorPtr>{};
@@ -138,8 +140,10 @@ void PlayerUI::Init(GetBoss getBoss, SetBoss setBoss, GetMobs getCharactors, Set
   }
   for (size_t i = 0; i < ChoosedMobs.size(); ++i)
     if (auto* slot = MobSlot(i))
-      // The index is the picker's own count, not the node's place: slots of another layout may share a parent with the boss.
-      slot->Init(mobs[i], [this, i](int) { ActivateMob(i); }, true);
+      // The index is the picker's own count, not the node's place: slots of another layout may share a parent with the
+      // boss.
+      slot->Init(
+          mobs[i], [this, i](int) { ActivateMob(i); }, true);
 
   layout::SetOnClick(DrawButton, [this] {
     if (onDraw_) onDraw_(DrawCode());
@@ -160,10 +164,11 @@ void PlayerUI::Offer(size_t index) {
   if (!parent || index >= _charactorsPool.size()) return;
   engine::Vec2 cell{96, kMinEntryHeight};
   if (const auto* grid = parent->GetComponent<ui::Grid>()) cell = grid->cellSize;
-  auto& entry = CharaForUIStrategySelect::Create(*parent, parent->name() + "/" + std::to_string(index),
-                                                 {0, 0, cell.x, cell.y});
+  auto& entry =
+      CharaForUIStrategySelect::Create(*parent, parent->name() + "/" + std::to_string(index), {0, 0, cell.x, cell.y});
   core::CharactorPtr c = _charactorsPool[index];
-  entry.Init(c, [this](core::CharactorPtr chosen) { SetChoosed(std::move(chosen)); }, true);
+  entry.Init(
+      c, [this](core::CharactorPtr chosen) { SetChoosed(std::move(chosen)); }, true);
   // An offered entry never stays lit: the highlight belongs to the slot being filled.
   layout::SetOnClick(entry.Button, [this, c] { SetChoosed(c); });
   offered_.push_back(entry.node().Ref());
@@ -219,9 +224,7 @@ void PlayerUI::ClearHighlights() {
     if (auto* slot = MobSlot(i)) slot->DeSelect();
 }
 
-int PlayerUI::DrawCode() const {
-  return _selected == selected::mobs ? _type * 100 + _selectedMobsIndex : _type;
-}
+int PlayerUI::DrawCode() const { return _selected == selected::mobs ? _type * 100 + _selectedMobsIndex : _type; }
 
 bool PlayerUI::IsComplete() const {
   if (!_getBoss || !_getBoss()) return false;
@@ -235,7 +238,9 @@ bool PlayerUI::IsComplete() const {
 CharaForUIStrategySelect* PlayerUI::Offered(size_t index) const {
   return index < offered_.size() ? layout::Component<CharaForUIStrategySelect>(offered_[index]) : nullptr;
 }
-CharaForUIStrategySelect* PlayerUI::BossSlot() const { return layout::Component<CharaForUIStrategySelect>(ChoosedBoss); }
+CharaForUIStrategySelect* PlayerUI::BossSlot() const {
+  return layout::Component<CharaForUIStrategySelect>(ChoosedBoss);
+}
 CharaForUIStrategySelect* PlayerUI::MobSlot(size_t index) const {
   return index < ChoosedMobs.size() ? layout::Component<CharaForUIStrategySelect>(ChoosedMobs[index]) : nullptr;
 }
@@ -251,8 +256,7 @@ void PlayerUI::ShowPage(size_t page) {
 }
 
 void PlayerUI::RefreshPage() {
-  for (size_t i = 0; i < offered_.size(); ++i)
-    layout::SetActive(offered_[i], perPage == 0 || i / perPage == page_);
+  for (size_t i = 0; i < offered_.size(); ++i) layout::SetActive(offered_[i], perPage == 0 || i / perPage == page_);
   const bool paged = PageCount() > 1;
   layout::SetActive(PrevPageButton, paged);
   layout::SetActive(NextPageButton, paged);

@@ -26,7 +26,8 @@ using SB = shell::ShareAllScenes::StrategyBattle;
 namespace {
 
 ui::MultilingualText CpuToggleLabel(bool cpu) {
-  return cpu ? ui::MultilingualText{"2P: コンピューター", "2P: computer"} : ui::MultilingualText{"2P: ひと", "2P: person"};
+  return cpu ? ui::MultilingualText{"2P: コンピューター", "2P: computer"}
+             : ui::MultilingualText{"2P: ひと", "2P: person"};
 }
 
 int StrengthIndex(int32_t consecutiveWins) {
@@ -86,9 +87,9 @@ void StrategyBattleSelectManager::PutIntoSlot(Teams& teams, int code, core::Char
 }
 
 bool StrategyBattleSelectManager::Reopen(engine::Engine& engine, Teams teams, std::function<void()> onBack) {
-  return SceneChanger::Of(engine).GoToStrategyBattleSelectManager(
-      std::move(teams.leftBoss), std::move(teams.rightBoss), std::move(teams.lefts), std::move(teams.rights),
-      std::move(onBack), teams.rightCpu);
+  return SceneChanger::Of(engine).GoToStrategyBattleSelectManager(std::move(teams.leftBoss), std::move(teams.rightBoss),
+                                                                  std::move(teams.lefts), std::move(teams.rights),
+                                                                  std::move(onBack), teams.rightCpu);
 }
 
 void StrategyBattleSelectManager::Start() {

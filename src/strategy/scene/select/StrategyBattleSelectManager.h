@@ -36,9 +36,8 @@ class StrategyBattleSelectManager : public engine::Behaviour {
     engine::ui::MultilingualText text;
     int32_t life;
   };
-  static inline const std::array<CastleLife, 3> kCastleLives{{{{"すぐこわれる", "Brittle"}, 1},
-                                                              {{"ふつう", "Normal"}, 8000},
-                                                              {{"がんじょう", "Sturdy"}, 30000}}};
+  static inline const std::array<CastleLife, 3> kCastleLives{
+      {{{"すぐこわれる", "Brittle"}, 1}, {{"ふつう", "Normal"}, 8000}, {{"がんじょう", "Sturdy"}, 30000}}};
   struct CpuStrength {
     engine::ui::MultilingualText text;
     int32_t consecutiveWins;
