@@ -10,8 +10,8 @@
 #include "samepicture/TheSameScenes.h"
 #include "shell/ShellScenes.h"
 #include "strategy/scene/StrategyBattleScene.h"
-#include "strategy/scene/select/StrategyBattleSelectScene.h"
 #include "strategy/scene/end/StrategyBattleEndScene.h"
+#include "strategy/scene/select/StrategyBattleSelectScene.h"
 
 namespace doodle::game {
 
