@@ -51,6 +51,7 @@ NameAndColorSetting& NameAndColorSetting::Build(engine::Node& parent) {
   panel.errorText->color = palette::Fire;
 
   layout::AddButton(box, "NameCancelButton", {432, 544, 256, 64}, Both("もどる", "Back"), [&panel] {
+    if (panel.saving_) return;
     panel.Hide();
     if (panel.OnCancel) panel.OnCancel();
   });
@@ -98,12 +99,27 @@ void NameAndColorSetting::Hide() {
 }
 
 void NameAndColorSetting::finish() {
-  if (!_charactor) return;
+  if (!_charactor || saving_) return;
   _charactor->name = charanameInputField->text();
   _charactor->hissatsuwazaColor = hissatsuwazaColor->hue();
   const std::string& move = hissatsuNameInputField->text();
   _charactor->hissatsuwazaName = move.empty() ? DefaultHissatsuName(_language) : move;
-  if (Status stored = store::Repository::MergeCharactor(_charactor); !stored) {
+  // The disk write runs off the frame; the panel moves on once it is durable.
+  Status accepted =
+      store::Repository::MergeCharactor(_charactor, stored_, [this](Status durable) { Stored(std::move(durable)); });
+  if (!accepted) {
+    Stored(std::move(accepted));
+    return;
+  }
+  saving_ = true;
+  finishButton->interactable = false;
+  stored_->Drain();  // a store without a writer of its own has answered already
+}
+
+void NameAndColorSetting::Stored(Status stored) {
+  saving_ = false;
+  finishButton->interactable = true;
+  if (!stored) {
     engine::Log::Error("The new character was not stored: " + stored.message());
     errorText->SetText(Both("ほぞん できませんでした: " + stored.message(), "Could not save: " + stored.message()));
     return;
@@ -115,6 +131,8 @@ void NameAndColorSetting::finish() {
 }
 
 void NameAndColorSetting::Update(float) {
+  stored_->Drain();
+  if (saving_) return;
   const bool typing = charanameInputField->isFocused() || hissatsuNameInputField->isFocused();
   if (!typing && input().WasKeyPressed(engine::Key::Escape)) {
     Hide();

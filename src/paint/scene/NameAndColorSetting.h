@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "core/Charactor.h"
 #include "core/Language.h"
 #include "engine/Behaviour.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ColorPicker.h"
 #include "engine/ui/Image.h"
@@ -26,8 +28,9 @@ class NameAndColorSetting : public engine::Behaviour {
   void Show(core::CharactorPtr charactor, core::LANGUAGE language, WhenCharaCreated whenCharaCreated);
   void Hide();
   bool IsVisible() const;
-  // Stores the character (MergeCharactor) and calls the callback, which is then dropped: a second
-  // press stores again and calls nothing. A failed store shows its message and calls nothing.
+  // Stores the character (MergeCharactor) and, once that is durable, calls the callback, which is
+  // then dropped: a second press stores again and calls nothing. A failed store shows its message
+  // and calls nothing. While the write is under way the panel takes no presses.
   void finish();
   // Closes the panel; nothing is stored and the drawing stays.
   std::function<void()> OnCancel;
@@ -38,6 +41,8 @@ class NameAndColorSetting : public engine::Behaviour {
   void Update(float dt) override;
 
  private:
+  void Stored(Status stored);
+
   core::CharactorPtr _charactor;
   core::LANGUAGE _language = core::LANGUAGE::Invalid;
   WhenCharaCreated _whenCharaCreated;
@@ -48,6 +53,9 @@ class NameAndColorSetting : public engine::Behaviour {
   engine::ui::Text* commentText = nullptr;
   engine::ui::Text* errorText = nullptr;
   engine::ui::Button* finishButton = nullptr;
+  // Outcomes of the store's writer wait here for the frame.
+  std::shared_ptr<engine::MainThreadQueue> stored_ = std::make_shared<engine::MainThreadQueue>();
+  bool saving_ = false;
 };
 
 }  // namespace doodle::paint
