@@ -66,8 +66,8 @@ void GameWindow::Resized() {
     smallCanvas_ = nullptr;
   }
   if (small && !smallCanvas_) {
-    smallCanvas_ = SDL_CreateTexture(renderer_, canvasFormat_, SDL_TEXTUREACCESS_TARGET, viewport_.width(),
-                                     viewport_.height());
+    smallCanvas_ =
+        SDL_CreateTexture(renderer_, canvasFormat_, SDL_TEXTUREACCESS_TARGET, viewport_.width(), viewport_.height());
     if (smallCanvas_)
       SDL_SetTextureBlendMode(smallCanvas_, SDL_BLENDMODE_NONE);
     else
