@@ -19,6 +19,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/Settings.h"
 #include "platform/Ticks.h"
 #include "shell/ShellScenes.h"
 #include "store/LocalStore.h"
@@ -109,6 +110,12 @@ struct Session {
     }
   }
 
+  bool ScreenshotDue() const {
+    if (!pendingScreenshots.empty()) return true;
+    return std::any_of(screenshots.begin(), screenshots.end(),
+                       [this](const ScreenshotRequest& shot) { return shot.seconds <= gameTime + 1e-9; });
+  }
+
   void TakeScreenshots() {
     for (auto it = screenshots.begin(); it != screenshots.end();) {
       if (it->seconds > gameTime + 1e-9) {
@@ -139,7 +146,7 @@ struct Session {
     engine->Step(dt);
     if (engine->input().WasKeyPressed(engine::Key::F11)) window->ToggleFullscreen();
     SyncTextInput();
-    window->BeginCanvas();
+    window->BeginCanvas(ScreenshotDue());
     renderer->Draw(*engine);
     TakeScreenshots();
     window->Present();
@@ -262,14 +269,16 @@ int RunGame(const AppOptions& options) {
       store::LocalStore::Stop();
     }
   } storesStop;
-  if (Status online = store::OnlineStore::Start(*dataFolder, storeClock, session.mainThread); !online)
+  // Read once: the online store and the shell's services both take their settings from it.
+  const auto settings = platform::Settings::Load(*dataFolder / platform::Settings::kFileName);
+  if (Status online = store::OnlineStore::Start(*dataFolder, settings, storeClock, session.mainThread); !online)
     engine::Log::Warning(online.message() + "; the online modes will report it");
   session.renderer = std::make_unique<Renderer>(session.window->renderer(), TextCache::DefaultFontFile());
   session.translator = std::make_unique<InputTranslator>(session.engine->input());
   session.translator->SetViewport(session.window->viewport(), session.window->windowWidth(),
                                   session.window->windowHeight());
 
-  RegisterGameScenes(*session.engine, *dataFolder);
+  RegisterGameScenes(*session.engine, *dataFolder, settings);
   // Runs before the stores stop (declared after them) and while the engine is still there.
   struct ServicesStop {
     ~ServicesStop() { shell::ShellScenes::StopServices(); }

@@ -7,12 +7,13 @@
 
 namespace doodle::app {
 
-void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder) {
-  paint::PaintPlatform::Install(MakeSdlPaintPlatform());
+void RegisterGameScenes(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                        const platform::Settings& settings) {
+  paint::PaintPlatform::Install(engine, MakeSdlPaintPlatform());
   share::SharePlatform platform;
   platform.clipboard = std::make_shared<SdlClipboard>();
-  share::SharePlatform::Install(std::move(platform));
-  game::RegisterAllScenes(engine, dataFolder);
+  share::SharePlatform::Install(engine, std::move(platform));
+  game::RegisterAllScenes(engine, dataFolder, settings);
 }
 
 }  // namespace doodle::app

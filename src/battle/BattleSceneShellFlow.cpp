@@ -29,8 +29,8 @@ BattleSceneSetup FromSceneFlow(engine::Engine& engine) {
   setup.hooks.presentationSeed = static_cast<int32_t>(engine.clock().NowTicks() & 0x7FFFFFFF);
   // Drawn from the rules' own generator, so a run seeded as a whole stays the same run.
   setup.hooks.rulesSeed = static_cast<int32_t>(engine::Random::Global().NextU32());
-  setup.hooks.copyToClipboard = [](const std::string& code) -> Status {
-    if (!share::SharePlatform::Current().clipboard->SetText(code)) return Error{"the clipboard refused the text"};
+  setup.hooks.copyToClipboard = [owner](const std::string& code) -> Status {
+    if (!share::SharePlatform::Of(*owner).clipboard->SetText(code)) return Error{"the clipboard refused the text"};
     return {};
   };
   return setup;

@@ -13,5 +13,6 @@ void RegisterPaintCommands(CLI::App& app);
 void RegisterStrategyCommands(CLI::App& app);
 void RegisterSamePictureCommands(CLI::App& app);
 void RegisterShareCommands(CLI::App& app);
+void RegisterGauntletCommands(CLI::App& app);
 
 }  // namespace doodle::lab

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   doodle::lab::RegisterStrategyCommands(app);
   doodle::lab::RegisterSamePictureCommands(app);
   doodle::lab::RegisterShareCommands(app);
+  doodle::lab::RegisterGauntletCommands(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

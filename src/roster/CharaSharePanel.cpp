@@ -38,7 +38,7 @@ std::optional<std::filesystem::path> CharaSharePanel::SaveCard() {
   if (!c) return std::nullopt;
   const core::LANGUAGE lang = language ? language() : core::LANGUAGE::ENGLISH;
   auto saved = share::CardExport::Save(*c, lang, shown ? shown() : share::CardShown{},
-                                       share::SharePlatform::Current().PicturesFolder(), engine().clock());
+                                       share::SharePlatform::Of(engine()).PicturesFolder(), engine().clock());
   if (!saved) {
     engine::Log::Error("detail: card not saved: " + saved.message());
     ShowMessage("カードを ほぞん できませんでした\n" + saved.message(),
@@ -53,7 +53,7 @@ bool CharaSharePanel::CopyCode() {
   core::CharactorPtr c = charactor ? charactor() : nullptr;
   if (!c) return false;
   auto code = share::ShareCode::Encode(*c);
-  if (!code || !share::SharePlatform::Current().clipboard->SetText(*code)) {
+  if (!code || !share::SharePlatform::Of(engine()).clipboard->SetText(*code)) {
     engine::Log::Error("detail: code not copied: " + (code ? std::string("the clipboard refused it") : code.message()));
     ShowMessage("コードを コピー できませんでした", "The code could not be copied.", false);
     return false;

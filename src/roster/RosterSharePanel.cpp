@@ -71,7 +71,7 @@ bool RosterSharePanel::Finish(const share::ImportResult& result) {
 
 bool RosterSharePanel::PasteCode() {
   SetActive(panel, true);
-  const std::optional<std::string> text = share::SharePlatform::Current().clipboard->GetText();
+  const std::optional<std::string> text = share::SharePlatform::Of(engine()).clipboard->GetText();
   if (!text || text->empty()) {
     ShowMessage({"クリップボードに コードが ないよ", "There is no code on the clipboard."}, false);
     return false;
@@ -110,7 +110,7 @@ bool RosterSharePanel::ImportFile(const std::filesystem::path& path) {
 
 bool RosterSharePanel::WatchReplay() {
   SetActive(panel, true);
-  const std::optional<std::string> text = share::SharePlatform::Current().clipboard->GetText();
+  const std::optional<std::string> text = share::SharePlatform::Of(engine()).clipboard->GetText();
   if (text && StartsWith(*text, share::ShareCode::kPrefix)) {
     ShowMessage({"これは キャラクターの コードだよ。「コードを はりつける」を おしてね",
                  "That is a character's code: press Paste code."},

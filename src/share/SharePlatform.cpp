@@ -4,12 +4,9 @@
 
 namespace doodle::share {
 
-SharePlatform& SharePlatform::Current() {
-  static SharePlatform current;
-  return current;
-}
+SharePlatform& SharePlatform::Of(engine::Engine& engine) { return *engine.RunState<SharePlatform>(); }
 
-void SharePlatform::Install(SharePlatform platform) { Current() = std::move(platform); }
+void SharePlatform::Install(engine::Engine& engine, SharePlatform platform) { Of(engine) = std::move(platform); }
 
 std::filesystem::path SharePlatform::DefaultPicturesFolder() {
   if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return xdg;

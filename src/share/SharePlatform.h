@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/Engine.h"
+
 namespace doodle::share {
 
 // The system clipboard. The game window installs one over SDL; headless, text stays in memory.
@@ -34,9 +36,9 @@ struct SharePlatform {
   // Where "Save card" writes; empty means DefaultPicturesFolder().
   std::filesystem::path picturesFolder;
 
-  // The installed platform (an in-memory clipboard until Install is called).
-  static SharePlatform& Current();
-  static void Install(SharePlatform platform);
+  // The engine's platform (an in-memory clipboard until Install is called).
+  static SharePlatform& Of(engine::Engine& engine);
+  static void Install(engine::Engine& engine, SharePlatform platform);
   // $XDG_PICTURES_DIR, else $HOME/Pictures, else the current folder.
   static std::filesystem::path DefaultPicturesFolder();
   std::filesystem::path PicturesFolder() const {

@@ -44,8 +44,8 @@ void ShellScenes::Register(engine::Engine& engine) {
   ComingSoonScene::RegisterMissing(scenes);
 }
 
-void ShellScenes::StartServices(engine::Engine& engine, const std::filesystem::path& dataFolder) {
-  const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
+void ShellScenes::StartServices(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                                const platform::Settings& settings) {
   if (!store::Repository::Installed()) {
     // The engine outlives every scene that reads the store; the store only borrows its clock.
     std::shared_ptr<const engine::Clock> clock(&engine.clock(), [](const engine::Clock*) {});

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Result.h"
+#include "platform/Settings.h"
 
 namespace doodle::shell {
 
@@ -16,7 +17,8 @@ class ShellScenes {
   // What the scenes need when nothing else has set it up: the local store in the data folder, the
   // house advertisements and the leaderboard, in the online store when one is installed (else on
   // this device). Each failure is logged and the game runs on without that service.
-  static void StartServices(engine::Engine& engine, const std::filesystem::path& dataFolder);
+  static void StartServices(engine::Engine& engine, const std::filesystem::path& dataFolder,
+                            const platform::Settings& settings);
   // Before the stores stop and the engine goes: the leaderboard and the advertisements are
   // uninstalled, so nothing holds the online store or the engine past the end of the game.
   static void StopServices();

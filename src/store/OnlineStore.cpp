@@ -11,9 +11,15 @@ namespace doodle::store {
 
 Status OnlineStore::Start(const std::filesystem::path& dataFolder, std::shared_ptr<const engine::Clock> clock,
                           std::shared_ptr<engine::MainThreadQueue> mainThread, std::optional<std::string> backend) {
+  return Start(dataFolder, platform::Settings::Load(dataFolder / platform::Settings::kFileName), std::move(clock),
+               std::move(mainThread), std::move(backend));
+}
+
+Status OnlineStore::Start(const std::filesystem::path& dataFolder, const platform::Settings& settings,
+                          std::shared_ptr<const engine::Clock> clock,
+                          std::shared_ptr<engine::MainThreadQueue> mainThread, std::optional<std::string> backend) {
   auto local = Repository::Installed();
   if (!local) return local.error();
-  const auto settings = platform::Settings::Load(dataFolder / platform::Settings::kFileName);
   auto database = RemoteDatabaseFactory::Open(settings, dataFolder, std::move(backend), (*local)->store.get());
   if (!database) return Error{"online store: " + database.message()};
   if (auto seeded = SeedEmbeddedIfEmpty(**database, *clock); !seeded)

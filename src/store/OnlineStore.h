@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Result.h"
+#include "platform/Settings.h"
 
 namespace doodle::store {
 
@@ -19,6 +20,10 @@ class RealtimeDatabase;
 class OnlineStore {
  public:
   // Completions that touch the profile are posted to mainThread; the owner drains it every frame.
+  static Status Start(const std::filesystem::path& dataFolder, const platform::Settings& settings,
+                      std::shared_ptr<const engine::Clock> clock, std::shared_ptr<engine::MainThreadQueue> mainThread,
+                      std::optional<std::string> backend = std::nullopt);
+  // The same, reading the data folder's settings file.
   static Status Start(const std::filesystem::path& dataFolder, std::shared_ptr<const engine::Clock> clock,
                       std::shared_ptr<engine::MainThreadQueue> mainThread,
                       std::optional<std::string> backend = std::nullopt);

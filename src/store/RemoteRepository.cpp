@@ -102,8 +102,6 @@ void RemoteRepository::PostToMain(std::function<void()> action) {
     Log::Error("online store: no main-thread queue; dropping profile bookkeeping");
 }
 
-// ---- writes ----
-
 void RemoteRepository::SendWrite(RemoteOutbox::Entry entry, DoneCallback reported) {
   auto path = DatabasePath::Parse(entry.path);
   if (!path) {
@@ -199,8 +197,6 @@ void RemoteRepository::KeepDamagedOutboxUnder(std::filesystem::path dataFolder,
   outbox_.KeepDamagedUnder(std::move(dataFolder), std::move(clock));
 }
 
-// ---- rank reads ----
-
 void RemoteRepository::CountRank(int32_t rate, std::function<void(Result<int32_t>)> done) {
   auto query = DatabaseQuery::OrderByChild(std::string(RemoteTreeLayout::kRateChild)).StartAtValue(rate);
   services_.database->Count(*DatabasePath::Of({RemoteTreeLayout::kRates}), query,
@@ -244,8 +240,6 @@ void RemoteRepository::CallbackRateRankFromRemote(const std::string& id, RateRan
     });
   });
 }
-
-// ---- random characters ----
 
 void RemoteRepository::CallbackRandomCharactorsFromRemote(int getCount, CharactorsCallback callback) {
   auto fetch = std::make_shared<RandomFetch>();
@@ -340,8 +334,6 @@ void RemoteRepository::OnRandomAnswer(const std::shared_ptr<RandomFetch>& fetch,
   if (finished) fetch->callback(std::move(*finished));
 }
 
-// ---- near-rate opponent ----
-
 namespace {
 
 // A rating found near the asked one, with its character's record when it has one.
@@ -424,8 +416,6 @@ void RemoteRepository::CallbackCharactorFromRemoteNearRate(const std::string& id
                                     callback(PickNear(id, NearRateCandidates(*found, direction == 1)));
                                   });
 }
-
-// ---- likes and reports ----
 
 void RemoteRepository::CallbackUserRatingLikeFromRemote(const core::CharactorPtr& charactor,
                                                         LikeCountCallback callback) {

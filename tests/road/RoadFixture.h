@@ -27,13 +27,9 @@
 #include "platform/Guid.h"
 #include "road/TempFolder.h"
 #include "roster/ChooseManager.h"
-#include "shell/AdBaseController.h"
-#include "shell/BattleLocalInterface.h"
-#include "shell/CharaChooseInterface.h"
-#include "shell/CharaDetailInterface.h"
 #include "shell/CharactorSelectBox.h"
-#include "shell/LeaderBoardManager.h"
 #include "shell/PleaseReviewManager.h"
+#include "shell/ProcessState.h"
 #include "shell/RateWindow.h"
 #include "shell/SceneNames.h"
 #include "shell/ShareAllScenes.h"
@@ -60,14 +56,13 @@ class RoadTest : public ::testing::Test {
     std::filesystem::create_directories(folder_);
     core::Const::GetSampleCharas();  // built before any seed is set
     engine::Random::Global().InitState(kSeed);
-    paint::PaintPlatform::Install(paint::PaintPlatform::Headless());
-    ForgetProcessState();
+    shell::ForgetProcessState();
     StartStores();
   }
   void TearDown() override {
     StopGame();
     StopStores();
-    ForgetProcessState();
+    shell::ForgetProcessState();
     RemoveTempFolder(folder_);
   }
 
@@ -95,7 +90,7 @@ class RoadTest : public ::testing::Test {
     StopStores();
     lastTicks_ = game_->clock.NowTicks();
     game_.reset();
-    ForgetProcessState();
+    shell::ForgetProcessState();
   }
   // A new process on the same data folder, `away` seconds later.
   void RestartGame(double away) {
@@ -263,15 +258,6 @@ class RoadTest : public ::testing::Test {
     store::LocalStore::Stop();
     online_->Drain();
     storesUp_ = false;
-  }
-  // What lives in the process, not in the data folder.
-  static void ForgetProcessState() {
-    shell::AdBaseController::Uninstall();
-    shell::LeaderBoardManager::Uninstall();
-    shell::ShareAllScenes::ResetAll();
-    shell::BattleLocalInterface::instance.reset();
-    shell::CharaChooseInterface::instance.reset();
-    shell::CharaDetailInterface::instance.reset();
   }
 
   std::unique_ptr<engine::SceneTest> game_;

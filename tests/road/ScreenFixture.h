@@ -17,6 +17,7 @@
 #include "shell/ComingSoonScene.h"
 #include "shell/InterstitialAd.h"
 #include "shell/LoadingScene.h"
+#include "shell/ProcessState.h"
 #include "shell/ShareAllScenes.h"
 #include "store/LocalStore.h"
 #include "store/OnlineStore.h"
@@ -44,13 +45,13 @@ class ScreenTest : public ::testing::Test {
               ("doodle-road-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    shell::ShareAllScenes::ResetAll();
+    shell::ForgetProcessState();
     StartStore();
   }
   void TearDown() override {
     store::OnlineStore::Stop();
     store::LocalStore::Stop();
-    shell::ShareAllScenes::ResetAll();
+    shell::ForgetProcessState();
     RemoveTempFolder(folder_);
   }
 

@@ -44,11 +44,10 @@ class ShareScreensTest : public RosterTest {
     share::SharePlatform platform;
     platform.clipboard = clipboard_;
     platform.picturesFolder = folder_;
-    share::SharePlatform::Install(std::move(platform));
+    share::SharePlatform::Install(scene.engine(), std::move(platform));
     scene.Register("Battle", [](engine::SceneContext&) {});
   }
   void TearDown() override {
-    share::SharePlatform::Install({});
     fs::remove_all(folder_);
     RosterTest::TearDown();
   }

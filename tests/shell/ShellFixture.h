@@ -14,8 +14,8 @@
 #include "platform/MemoryPreferenceStore.h"
 #include "shell/AdBaseController.h"
 #include "shell/HouseAdService.h"
-#include "shell/LeaderBoardManager.h"
 #include "shell/PleaseReviewManager.h"
+#include "shell/ProcessState.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 #include "shell/ShellScenes.h"
@@ -66,17 +66,15 @@ class ShellTest : public ::testing::Test {
     store::Repository::Install({store_, clock, "", nullptr});
     core::translation::SetSettings(std::make_shared<store::ProfileLanguageSettings>());
     core::translation::SetSelectLang(core::LANGUAGE::Invalid);
-    ShareAllScenes::ResetAll();
+    ForgetProcessState();
     AdBaseController::Install(std::make_shared<HouseAdService>(test_.engine()), {});
-    LeaderBoardManager::Uninstall();
     ShellScenes::Register(test_.engine());
     // Labels are read in English unless a test switches.
     Profile().language = core::LANGUAGE::ENGLISH;
     ASSERT_TRUE(store::UserInfo::Save());
   }
   void TearDown() override {
-    AdBaseController::Uninstall();
-    LeaderBoardManager::Uninstall();
+    ForgetProcessState();
     core::translation::SetSettings(nullptr);
     core::translation::SetSelectLang(core::LANGUAGE::Invalid);
     store::Repository::Uninstall();

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/SceneTest.h"
+#include "shell/ProcessState.h"
 #include "shell/ShareAllScenes.h"
 #include "strategy/StrategySamples.h"
 #include "strategy/scene/StrategyFieldView.h"
@@ -146,7 +147,7 @@ TEST_F(StrategyBattleSceneTest, FiftyUnitsOnTheFieldShowAndBlockTheHandForTouche
 }
 
 TEST(StrategyBattleSceneFlowTest, WithoutParametersTheSampleTeamsFight) {
-  shell::ShareAllScenes::ResetAll();
+  shell::ForgetProcessState();
   engine::SceneTest scene;
   RegisterStrategyBattleScene(scene.engine().scenes());
   ASSERT_TRUE(scene.Load(kStrategyBattleSceneName));

@@ -11,10 +11,9 @@
 namespace doodle::paint {
 namespace {
 
-PaintPlatform& Slot() {
-  static PaintPlatform platform = PaintPlatform::Headless();
-  return platform;
-}
+struct Installed {
+  PaintPlatform platform = PaintPlatform::Headless();
+};
 
 // XDG_PICTURES_DIR from user-dirs.dirs: `XDG_PICTURES_DIR="$HOME/Bilder"`.
 std::optional<std::filesystem::path> XdgPicturesDir(const std::filesystem::path& home) {
@@ -35,9 +34,9 @@ std::optional<std::filesystem::path> XdgPicturesDir(const std::filesystem::path&
 
 }  // namespace
 
-PaintPlatform& PaintPlatform::Current() { return Slot(); }
+PaintPlatform& PaintPlatform::Of(engine::Engine& engine) { return engine.RunState<Installed>()->platform; }
 
-void PaintPlatform::Install(PaintPlatform platform) { Slot() = std::move(platform); }
+void PaintPlatform::Install(engine::Engine& engine, PaintPlatform platform) { Of(engine) = std::move(platform); }
 
 PaintPlatform PaintPlatform::Headless() {
   PaintPlatform platform;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Picture.h"
 #include "engine/Result.h"
@@ -36,9 +37,10 @@ struct PaintPlatform {
   // Folders our own file list shows image files from.
   std::vector<std::filesystem::path> pictureFolders;
 
-  // The installed platform (the headless one until Install is called).
-  static PaintPlatform& Current();
-  static void Install(PaintPlatform platform);
+  // The engine's platform (the headless one until Install is called): one per run, so a test's
+  // engine never sees another's.
+  static PaintPlatform& Of(engine::Engine& engine);
+  static void Install(engine::Engine& engine, PaintPlatform platform);
   // PNG only, through libspng, size-checked before decoding; the home and pictures folders.
   static PaintPlatform Headless();
 

@@ -1,6 +1,8 @@
 #include "paint/scene/PaintSceneManager.h"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "core/Charactor.h"
@@ -61,6 +63,26 @@ bool HasPaint(const engine::Picture& picture) {
   return false;
 }
 
+// The photo list opens where the player last looked; kept as plain text under its own key.
+std::optional<std::filesystem::path> RecalledPhotoFolder() {
+  auto services = store::Repository::Installed();
+  if (!services || !(*services)->store) return std::nullopt;
+  auto text = (*services)->store->Get(PaintSceneManager::kPhotoFolderKey);
+  if (!text) {
+    engine::Log::Warning("Paint: the last photo folder is unreadable: " + text.message());
+    return std::nullopt;
+  }
+  if (!*text || (*text)->empty()) return std::nullopt;
+  return std::filesystem::path(**text);
+}
+
+void RememberPhotoFolder(const std::filesystem::path& folder) {
+  auto services = store::Repository::Installed();
+  if (!services || !(*services)->store) return;
+  if (Status stored = (*services)->store->Set(PaintSceneManager::kPhotoFolderKey, folder.string()); !stored)
+    engine::Log::Warning("Paint: the photo folder is not remembered: " + stored.message());
+}
+
 }  // namespace
 
 void PaintSceneManager::Start() {
@@ -74,6 +96,8 @@ void PaintSceneManager::Start() {
   colorSwatch_->color = mainCanvas_->tools().Color();
   RefreshToolButtons();
   RefreshPreview();
+  fileList_->memory = {[] { return RecalledPhotoFolder(); },
+                       [](const std::filesystem::path& folder) { RememberPhotoFolder(folder); }};
   // Finishing checks and stores against the whole roster: read it while the scene loads, not then.
   if (Status s = store::Repository::WarmUp(); !s) engine::Log::Warning("Paint: " + s.message());
 }
@@ -200,7 +224,7 @@ void PaintSceneManager::OpenGallery() {
     nativeDialogOpen_ = false;
     if (path) ImportFile(*path);
   };
-  PaintPlatform& platform = PaintPlatform::Current();
+  PaintPlatform& platform = PaintPlatform::Of(engine());
   if (platform.openFileDialog) {
     nativeDialogOpen_ = true;
     if (platform.openFileDialog("Select Image", chosen)) return;
@@ -213,7 +237,7 @@ void PaintSceneManager::OpenGallery() {
 }
 
 void PaintSceneManager::ImportFile(const std::filesystem::path& path) {
-  const PaintPlatform& platform = PaintPlatform::Current();
+  const PaintPlatform& platform = PaintPlatform::Of(engine());
   Result<engine::Picture> loaded =
       platform.loadImage ? platform.loadImage(path) : Result<engine::Picture>(Error{"no image decoder"});
   if (!loaded) {
@@ -321,7 +345,7 @@ void PaintSceneManager::RefreshPreview() {
 }
 
 void PaintSceneManager::Update(float dt) {
-  if (auto& completions = PaintPlatform::Current().completions) completions->Drain();
+  if (auto& completions = PaintPlatform::Of(engine()).completions) completions->Drain();
   HandleKeys();
   HandleDrops();
   if (scissorCanvas_->IsVisible()) {

@@ -22,15 +22,8 @@ class SetupTest : public road::ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    shell::BattleLocalInterface::instance.reset();
-    shell::CharaChooseInterface::instance.reset();
     RegisterSetupScenes(scene_.engine().scenes());
     RegisterOtherScreens();
-  }
-  void TearDown() override {
-    shell::BattleLocalInterface::instance.reset();
-    shell::CharaChooseInterface::instance.reset();
-    ScreenTest::TearDown();
   }
   // A stored character with a stored rating.
   core::CharactorPtr Stored(int kind, int32_t rate) {

@@ -47,7 +47,7 @@ class PaintCameraTest : public PaintSceneTest {
   void WithCamera() {
     PaintPlatform platform = PaintPlatform::Headless();
     platform.openCamera = [this] { return std::make_unique<FakeSource>(camera_); };
-    PaintPlatform::Install(platform);
+    PaintPlatform::Install(scene_.engine(), platform);
   }
   FakeCamera camera_;
 };

@@ -48,7 +48,7 @@ class PaintSceneTest : public ::testing::Test {
     store::UserInfo::Instance().language = core::LANGUAGE::ENGLISH;
     PaintPlatform platform = PaintPlatform::Headless();
     platform.pictureFolders = {folder_};
-    PaintPlatform::Install(std::move(platform));
+    PaintPlatform::Install(scene_.engine(), std::move(platform));
     shell::ShareAllScenes::Paint::whenCharaCreated = [this](core::CharactorPtr c) { created_.push_back(std::move(c)); };
     RegisterPaintScene(scene_.engine().scenes());
     scene_.Register("Title", [](engine::SceneContext&) {});
@@ -57,7 +57,6 @@ class PaintSceneTest : public ::testing::Test {
   void TearDown() override {
     shell::ShareAllScenes::Paint::whenCharaCreated = nullptr;
     shell::ShareAllScenes::Paint::whenBack = nullptr;
-    PaintPlatform::Install(PaintPlatform::Headless());
     store::Repository::Uninstall();
     engine::Log::SetSink(nullptr);
     std::filesystem::remove_all(folder_);

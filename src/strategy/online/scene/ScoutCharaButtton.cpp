@@ -1,0 +1,42 @@
+#include "strategy/online/scene/ScoutCharaButtton.h"
+
+#include "engine/Log.h"
+#include "engine/Palette.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "sceneutil/Layout.h"
+
+namespace doodle::strategy::online {
+
+namespace layout = sceneutil::layout;
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+
+ScoutCharaButtton& ScoutCharaButtton::Create(engine::Node& parent, std::string name, engine::Rect rect) {
+  auto& button = layout::AddButton(parent, name, rect, "");
+  button.fill = palette::Paper;
+  engine::Node& node = button.node();
+  auto& self = node.AddComponent<ScoutCharaButtton>();
+  self._button = node.Ref();
+  const float side = rect.width - 32;
+  self._image = layout::AddImage(node, "Image", {16, 16, side, side}).node().Ref();
+  self._typeIconImage = layout::AddImage(node, "Type", {rect.width - 48, 8, 40, 40}).node().Ref();
+  self._nameText =
+      layout::AddText(node, "Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 24).node().Ref();
+  return self;
+}
+
+void ScoutCharaButtton::Init(core::CharactorPtr charactor, std::function<void(const core::CharactorPtr&)> onClick) {
+  charactor_ = std::move(charactor);
+  if (!charactor_->IsInited())
+    if (Status s = charactor_->Init(); !s) engine::Log::Warning("scout \"" + charactor_->name + "\": " + s.message());
+  if (auto* image = layout::Component<ui::Image>(_image)) image->picture = charactor_->GetSprite().texture;
+  if (auto* type = layout::Component<ui::Image>(_typeIconImage)) type->color = charactor_->GetZokuseiColor();
+  layout::SetText(_nameText, charactor_->name);
+  core::CharactorPtr chosen = charactor_;
+  layout::SetOnClick(_button, [chosen, onClick = std::move(onClick)] {
+    if (onClick) onClick(chosen);
+  });
+}
+
+}  // namespace doodle::strategy::online
