@@ -80,8 +80,9 @@ TEST_F(HitEffectsTest, DigitsAreOutlinedInInkAndColouredByDamageType) {
     Const::DamageType type;
     engine::Color fill;
   };
-  for (const Case& c : {Case{Const::DamageType::Invalid, palette::White}, Case{Const::DamageType::Batsugun, palette::Fire},
-                        Case{Const::DamageType::Imaichi, palette::Sky}}) {
+  for (const Case& c :
+       {Case{Const::DamageType::Invalid, palette::White}, Case{Const::DamageType::Batsugun, palette::Fire},
+        Case{Const::DamageType::Imaichi, palette::Sky}}) {
     const engine::PicturePtr digits = DamagePopup::DigitsPicture(10, DamagePopup::ColorOf(c.type));
     // Two 5 × 7 digits, a pixel apart, a pixel of outline around.
     ASSERT_EQ(digits->width(), 13);
