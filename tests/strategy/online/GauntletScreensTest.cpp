@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Json.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/SceneNames.h"
+#include "shell/ShareAllScenes.h"
 #include "shell/ShellFixture.h"
+#include "store/Repository.h"
 #include "strategy/online/GauntletFixtures.h"
 #include "strategy/online/GauntletRun.h"
 #include "strategy/online/scene/GauntletScreens.h"
+#include "strategy/online/scene/StrategyBattleOnlineStandByManager.h"
+#include "strategy/online/scene/StrategyBattleOnlineTeamEditManager.h"
+#include "strategy/scene/select/CharaForUIStrategySelect.h"
+#include "strategy/scene/select/PlayerUI.h"
 
 namespace doodle::strategy::online {
 namespace {
@@ -41,11 +48,37 @@ class GauntletScreensTest : public shell::testing::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    StrategyBattleOnlineTeamEditManager::Forget();
     GauntletScreens::Register(test_.engine().scenes());
+  }
+  void TearDown() override {
+    StrategyBattleOnlineTeamEditManager::Forget();
+    ShellTest::TearDown();
+  }
+  // The player's own characters in the local store.
+  std::vector<core::CharactorPtr> StoreOwn(int count) {
+    auto own = Team("own", count);
+    for (const auto& c : own) EXPECT_TRUE(store::Repository::MergeCharactor(c));
+    return own;
+  }
+  std::string SlotId(std::string_view slot) {
+    auto* shown = test_.Get<CharaForUIStrategySelect>(slot);
+    core::CharactorPtr c = shown ? shown->Shown() : nullptr;
+    return c ? c->id : "";
+  }
+  std::vector<std::string> SlotIds(const std::string& prefix) {
+    std::vector<std::string> ids;
+    for (int i = 0; i < 6; ++i) ids.push_back(SlotId(prefix + std::to_string(i)));
+    return ids;
+  }
+  bool StepUntil(const std::function<bool()>& done, int frames = 600) {
+    for (int i = 0; i < frames && !done(); ++i) test_.Step();
+    return done();
   }
   store::StrategyBattleOnlineData& Data() { return Profile().strategyBattleOnlineData; }
   GauntletRun Run() {
-    return GauntletRun(Data(), [] { return store::UserInfo::Save(); }, [] { return int64_t{0}; });
+    return GauntletRun(
+        Data(), [] { return store::UserInfo::Save(); }, [] { return int64_t{0}; });
   }
   // A stored run with `wins` won battles and, when asked, rivals for the next one.
   void StoreRun(int wins, bool withRivals) {
@@ -245,6 +278,133 @@ TEST_F(GauntletScreensTest, TheRankingPostsTheUnsentBestAndAfterAnErrorCanBePres
   EXPECT_EQ(board->shown, 1);
   EXPECT_TRUE(Interactable("worldRankingButton"));
   EXPECT_EQ(Data().GetUnSentedScore(), 0);
+}
+
+TEST_F(GauntletScreensTest, TheTeamEditDecidesSixOwnCharactersAndDrawsIntoTheChosenSlot) {
+  auto own = StoreOwn(7);
+  Open(scene::StrategyBattleOnlineTeamEdit);
+  EXPECT_FALSE(Interactable("playButton"));
+  ASSERT_TRUE(StepUntil([&] { return test_.engine().FindComponent<PlayerUI>()->IsPoolBuilt(); }));
+  for (int i : {6, 1, 2, 3, 4}) ASSERT_TRUE(test_.Press("playerUI/Offered/" + std::to_string(i)));
+  EXPECT_FALSE(Interactable("playButton")) << "five of six";
+  ASSERT_TRUE(test_.Press("playerUI/Offered/5"));
+  EXPECT_TRUE(Interactable("playButton"));
+
+  // Drawing the third member: the new character lands in that entry and the screen comes back.
+  ASSERT_TRUE(test_.Press("playerUI/Mob2"));
+  test_.engine().FindComponent<StrategyBattleOnlineTeamEditManager>()->GoToPaint(202);
+  EXPECT_EQ(StrategyBattleOnlineTeamEditManager::nowSelected, 3);
+  ASSERT_TRUE(StepUntilScene(scene::Paint));
+  auto drawn = Team("drawn", 1)[0];
+  ASSERT_TRUE(store::Repository::MergeCharactor(drawn));
+  shell::ShareAllScenes::Paint::whenCharaCreated(drawn);
+  ASSERT_TRUE(StepUntilScene(scene::StrategyBattleOnlineTeamEdit));
+  test_.StepFrames(2);
+  EXPECT_EQ(SlotId("playerUI/Mob2"), drawn->id);
+  EXPECT_TRUE(Interactable("playButton")) << "a team complete before the visit can be played";
+
+  ASSERT_TRUE(test_.Press("playButton"));
+  ASSERT_TRUE(StepUntilScene(scene::StrategyBattleOnlineStandBy));
+  const auto saved = Saved().strategyBattleOnlineData;
+  EXPECT_EQ(saved.GetStatus(), OnlineStatus::YourTeamDecided);
+  EXPECT_EQ(Ids(*saved.GetYourTeam()),
+            (std::vector<std::string>{own[6]->id, own[1]->id, own[2]->id, drawn->id, own[4]->id, own[5]->id}));
+}
+
+TEST_F(GauntletScreensTest, TheStandByShowsStoredRivalsDecidesThemOnceAndCountsTheRun) {
+  StoreRun(3, true);
+  Open(scene::StrategyBattleOnlineStandBy);
+  EXPECT_EQ(Label("shikakuCountText"), "Battle 4");
+  EXPECT_EQ(Label("nowScoreText"), "6");
+  EXPECT_EQ(Label("scoreAddText"), "SCORE +4");
+  EXPECT_EQ(Label("lastLifeText"), "5000");
+  EXPECT_FALSE(Shown("loadingObject"));
+  EXPECT_EQ(SlotIds("rivalSlot"), Ids(rivals_));
+  EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::RivalTeamDecided);
+  EXPECT_TRUE(Shown("playButton"));
+
+  // Three scouted: the swap offers the team and them.
+  EXPECT_FALSE(Shown("yourTeamSelectBlock"));
+  auto* swap = test_.engine().FindComponent<PlayerUI>();
+  ASSERT_TRUE(StepUntil([&] { return swap->IsPoolBuilt(); }));
+  EXPECT_EQ(swap->Pool().size(), 9u);
+  const auto team = Ids(*Data().GetYourTeam());
+  ASSERT_TRUE(test_.Press("yourSlot3"));
+  ASSERT_TRUE(test_.Press("swapPool/7"));
+  EXPECT_EQ(SlotId("yourSlot3"), Data().GetYourTeamScouted()[1]->id);
+  EXPECT_EQ(Ids(*Saved().strategyBattleOnlineData.GetYourTeam()), team) << "a swap is not saved";
+
+  // A rival's slot opens the like and report window.
+  ASSERT_TRUE(test_.Press("rivalSlot2"));
+  EXPECT_TRUE(Shown("RateWindow"));
+  EXPECT_EQ(Label("RateWindow/Name"), rivals_[2]->name);
+}
+
+TEST_F(GauntletScreensTest, TheStandByPlaysTheBattleAndItsEndsMoveTheRun) {
+  for (bool win : {true, false}) {
+    SCOPED_TRACE(win ? "won" : "lost");
+    StoreRun(1, true);
+    Open(scene::StrategyBattleOnlineStandBy);
+    ASSERT_TRUE(test_.Press("playButton"));
+    (void)test_.Press("playButton");  // a second press must not start a second change
+    using Block = shell::ShareAllScenes::StrategyBattle;
+    ASSERT_TRUE(Block::bossLeft);
+    EXPECT_EQ(Block::bossLeft->id, rivals_[0]->id);
+    EXPECT_EQ(Block::charactorsRight.size(), 5u);
+    EXPECT_EQ(Block::castleLifeLeft, 8000);
+    EXPECT_EQ(Block::castleLifeRight, 7000);
+    EXPECT_EQ(Block::battleType, Block::BattleType::Online);
+    ASSERT_TRUE(StepUntilScene(scene::StrategyBattle));
+    Block::whenBattleStarted();
+    EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::BattleStart);
+    Block::whenBattleEnd(Block::BattleResult(win ? Block::Winner::winnerRight : Block::Winner::winnerLeft, 2500));
+    const auto saved = Saved().strategyBattleOnlineData;
+    if (win) {
+      EXPECT_EQ(saved.GetStatus(), OnlineStatus::BattleWin);
+      EXPECT_EQ(saved.GetYourTeamHitPoint(), 2500);
+      EXPECT_EQ(saved.GetConsecutiveWins(), 2);
+      EXPECT_EQ(Ids(*saved.GetRivalTeam()), Ids(rivals_)) << "kept for the scout screen";
+      EXPECT_TRUE(StepUntilScene(scene::StrategyBattleEnd));
+    } else {
+      EXPECT_EQ(saved.GetStatus(), OnlineStatus::BattleLose);
+      EXPECT_EQ(saved.GetHiScore(), 1);
+      EXPECT_TRUE(StepUntilScene(scene::StrategyBattleOnlineResult));
+    }
+    ASSERT_TRUE(Run().ToTop());
+  }
+}
+
+TEST_F(GauntletScreensTest, AMissingTeamGivesSamplesAndAFailedFetchOffersRetryAndTheWayBack) {
+  GauntletRun run = Run();
+  ASSERT_TRUE(run.DecideYourTeam(Team("mine")));
+  // A profile whose team went missing, as an older or damaged one may be.
+  platform::JsonWriter w;
+  Profile().WriteJson(w);
+  std::string json = w.Take();
+  const size_t from = json.find("\"_yourTeam\":") + 12;
+  const size_t to = json.find(",\"_yourTeamScouted\"");
+  json.replace(from, to - from, "null");
+  ASSERT_TRUE(store_->Set("userinfo", json));
+  store::UserInfo::Forget();
+
+  Open(scene::StrategyBattleOnlineStandBy);
+  for (int kind = 1; kind <= 6; ++kind)
+    EXPECT_EQ(test_.Get<CharaForUIStrategySelect>("yourSlot" + std::to_string(kind - 1))->Shown()->name,
+              core::Const::GetSampleChara(kind)->name);
+  EXPECT_TRUE(Shown("yourTeamSelectBlock"));
+  // No online store here: the fetch fails.
+  EXPECT_TRUE(Shown("loadingObject"));
+  EXPECT_TRUE(Shown("retryButton"));
+  EXPECT_TRUE(Shown("backToTitleButton"));
+  EXPECT_FALSE(Shown("playButton"));
+  ASSERT_TRUE(StepUntil([&] { return Label("loadingText").find("No rivals") != std::string::npos; }));
+  EXPECT_FALSE(Shown("playButton"));
+  EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::YourTeamDecided);
+  ASSERT_TRUE(test_.Press("retryButton"));
+  EXPECT_TRUE(StepUntil([&] { return log_.Count("the rival fetch failed") == 2; })) << "asked again";
+  ASSERT_TRUE(test_.Press("backToTitleButton"));
+  EXPECT_TRUE(StepUntilScene(scene::Title));
+  EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::YourTeamDecided);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ ScoutCharaButtton& ScoutCharaButtton::Create(engine::Node& parent, std::string n
   self._button = node.Ref();
   const float side = rect.width - 32;
   self._image = layout::AddImage(node, prefix + "/Image", {16, 16, side, side}).node().Ref();
-  self._typeIconImage = layout::AddImage(node, prefix + "/Type", {rect.width - 48, 8, 40, 40}).node().Ref();
+  self._typeIconImage = layout::AddImage(node, prefix + "/Type", {rect.width - 40, 8, 28, 28}).node().Ref();
   self._nameText =
-      layout::AddText(node, prefix + "/Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 24)
+      layout::AddText(node, prefix + "/Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 20)
           .node()
           .Ref();
   return self;
