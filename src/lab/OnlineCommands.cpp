@@ -1,5 +1,6 @@
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/Guid.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"
+#include "platform/SqlitePreferenceStore.h"
 #include "platform/Ticks.h"
 #include "store/OnlineStore.h"
 #include "store/RemoteDatabaseFactory.h"
@@ -39,6 +41,7 @@ void Print(const std::string& json) { std::printf("%s\n", json.c_str()); }
 struct OnlineOptions {
   std::string backend;
   std::string dataDir;
+  std::string serverUrl;
   bool noSeed = false;
 };
 
@@ -47,12 +50,20 @@ struct Session {
   std::shared_ptr<store::RealtimeDatabase> database;
   std::shared_ptr<RemoteRepository> repository;
   std::shared_ptr<engine::MainThreadQueue> mainThread = std::make_shared<engine::MainThreadQueue>();
+  std::unique_ptr<platform::PreferenceStore> keys;
+  bool throughServer = false;
 
   explicit Session(const OnlineOptions& o, bool seedIfEmpty = true) {
     fs::path folder = o.dataDir.empty() ? platform::DefaultDataFolder() : fs::path(o.dataDir);
     auto settings = platform::Settings::Load(folder / platform::Settings::kFileName);
-    database = Check(store::RemoteDatabaseFactory::Open(
-        settings, folder, o.backend.empty() ? std::nullopt : std::optional<std::string>(o.backend)));
+    // The command line wins over the settings file and the environment alike.
+    if (!o.serverUrl.empty()) ::setenv("DOODLE_SERVER_URL", o.serverUrl.c_str(), 1);
+    const std::string backend =
+        o.backend.empty() ? settings.String("online.backend", "DOODLE_ONLINE_BACKEND").value_or("sqlite") : o.backend;
+    // Through the server the lab is the game's own device: its key is the one in the data folder's store.
+    if (backend == "server") keys = Check(platform::SqlitePreferenceStore::Open(folder));
+    database = Check(store::RemoteDatabaseFactory::Open(settings, folder, backend, keys.get()));
+    throughServer = database->BackendName() == "server";
     if (seedIfEmpty && !o.noSeed) Check(store::OnlineStore::SeedEmbeddedIfEmpty(*database, platform::SystemClock()));
     // The lab keeps no profile: likes and reports are not noted anywhere.
     repository = RemoteRepository::Create({database, mainThread, nullptr, [](auto&) {}, [](auto&) {}});
@@ -60,6 +71,7 @@ struct Session {
   ~Session() {
     repository.reset();
     database.reset();
+    keys.reset();
   }
 };
 
@@ -80,6 +92,7 @@ std::string CheckedId(const std::string& id) {
 void Seed(const OnlineOptions& o, int count) {
   if (count < 0 || count > 100000) Fail("--count must be 0–100000");
   Session s(o, false);
+  if (s.throughServer) Fail("seed writes straight to the store; the game server takes no bulk writes");
   platform::SystemClock clock;
   Print(std::to_string(
       Check(store::RemoteSeeder::Seed(*s.database, count, static_cast<int32_t>(clock.NowTicks()), clock))));
@@ -140,12 +153,16 @@ void Report(const OnlineOptions& o, const std::string& id) {
   }));
   if (!json) Fail("no online character " + id + " to report");
   auto c = Check(core::Charactor::FromJson(*json));
+  const auto counter =
+      *store::DatabasePath::Of({store::RemoteTreeLayout::kReport, id, store::RemoteTreeLayout::kReportCount});
+  if (s.throughServer) {
+    // The server keeps the count to itself and answers a report with it.
+    return Print(std::to_string(
+        Check(Wait<Result<int64_t>>([&](auto d) { s.database->Increment(counter, 1, 0, {}, std::move(d)); }))));
+  }
   auto done = Wait<Status>([&](auto d) { s.repository->ReportCharactorToRemote(*c, d); });
   if (!done) Fail(done.message());
-  auto count = Check(Wait<Result<std::optional<std::string>>>([&](auto d) {
-    s.database->Get(
-        *store::DatabasePath::Of({store::RemoteTreeLayout::kReport, id, store::RemoteTreeLayout::kReportCount}), d);
-  }));
+  auto count = Check(Wait<Result<std::optional<std::string>>>([&](auto d) { s.database->Get(counter, d); }));
   Print(count.value_or("0"));
 }
 
@@ -172,10 +189,14 @@ CLI::App* Leaf(CLI::App* family, const char* name, const char* description) {
 
 void RegisterOnlineCommands(CLI::App& app) {
   auto o = std::make_shared<OnlineOptions>();
-  CLI::App* online = app.add_subcommand("online", "the online character pool (embedded or Redis)");
+  CLI::App* online = app.add_subcommand("online", "the online character pool (embedded, Redis or the game server)");
   online->require_subcommand(1);
-  online->add_option("--backend", o->backend, "sqlite or redis (default: online.backend in settings.json, else sqlite)")
-      ->check(CLI::IsMember({"sqlite", "redis"}));
+  online
+      ->add_option("--backend", o->backend,
+                   "sqlite, redis or server (default: online.backend in settings.json, else sqlite)")
+      ->check(CLI::IsMember({"sqlite", "redis", "server"}));
+  online->add_option("--server-url", o->serverUrl,
+                     "the game server for --backend server (default: online.server.url, DOODLE_SERVER_URL)");
   online->add_option("--data-dir", o->dataDir,
                      "the game's data folder (default: DOODLE_BRAWL_DATA_DIR, else per-user)");
   online->add_flag("--no-seed", o->noSeed, "do not seed an empty embedded pool first");

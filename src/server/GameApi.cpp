@@ -1,7 +1,9 @@
 #include "server/GameApi.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "core/Const.h"
@@ -10,6 +12,7 @@
 #include "platform/Json.h"
 #include "server/DuelReferee.h"
 #include "server/JsonBody.h"
+#include "server/ServerKeys.h"
 #include "store/Rate.h"
 #include "store/RemoteCharactorRecord.h"
 #include "store/RemoteLeaderboard.h"
@@ -92,8 +95,15 @@ redis.call('PEXPIRE', KEYS[1], math.ceil(burst / rate * 1000) + 1000)
 return allowed
 )";
 
+// Written in full: std::to_string's six decimals would round a slow refill down to none.
+std::string Decimal(double value) {
+  char text[32];
+  const int n = std::snprintf(text, sizeof text, "%.9g", value);
+  return std::string(text, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof text) - 1)));
+}
+
 std::vector<std::string> Bucket(const std::string& key, double rate, double burst) {
-  return {"EVAL", kBucketScript, "1", key, std::to_string(rate), std::to_string(burst)};
+  return {"EVAL", kBucketScript, "1", key, Decimal(rate), Decimal(burst)};
 }
 
 std::optional<int64_t> ParseInt(std::string_view text) {
@@ -134,8 +144,8 @@ store::RealtimeDatabase& GameApi::Database() {
   return *services_.databases[nextDatabase_.fetch_add(1) % services_.databases.size()];
 }
 
-std::string GameApi::Key(std::string_view name) const {
-  return services_.redis->KeyPrefix() + "server:" + std::string(name);
+std::string GameApi::Key(std::string_view kind, std::string_view tag, std::string_view rest) const {
+  return ServerKey(services_.redis->KeyPrefix(), kind, tag, rest);
 }
 
 void GameApi::Handle(ApiRequest request, Reply reply) {
@@ -151,7 +161,7 @@ void GameApi::Handle(ApiRequest request, Reply reply) {
         call->target.segments != std::vector<std::string>{"health"}) {
       call->gated = true;
       services_.redis->Run(
-          {Bucket(Key("bucket:address:" + call->request.address), limits_.addressRate, limits_.addressBurst)},
+          {Bucket(Key("bucket:address", call->request.address), limits_.addressRate, limits_.addressBurst)},
           [call](RedisPool::Replies replies) {
             call->Open(!replies ? 503 : (*replies)[0].integer == 1 ? 0 : 429);
           });
@@ -167,7 +177,7 @@ void GameApi::Handle(ApiRequest request, Reply reply) {
 void GameApi::LimitAddress(const CallPtr& call, std::function<void()> then) {
   if (limits_.addressRate <= 0 || call->target.segments == std::vector<std::string>{"health"}) return then();
   services_.redis->Run(
-      {Bucket(Key("bucket:address:" + call->request.address), limits_.addressRate, limits_.addressBurst)},
+      {Bucket(Key("bucket:address", call->request.address), limits_.addressRate, limits_.addressBurst)},
       [call, then = std::move(then)](RedisPool::Replies replies) {
         if (!replies) return call->Fail(503, "the server's store is unavailable");
         if ((*replies)[0].integer != 1) return call->Fail(429, "too many requests from this address");
@@ -197,9 +207,9 @@ void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
     call->deviceId = device;
     // The nonce is spent only by a genuine request, so forgeries cannot use up another's nonces.
     std::vector<std::vector<std::string>> commands{
-        {"SET", Key("nonce:" + device + ":" + nonce), "1", "NX", "EX", std::to_string(kNonceSeconds)}};
+        {"SET", Key("nonce", device, ":" + nonce), "1", "NX", "EX", std::to_string(kNonceSeconds)}};
     if (limits_.deviceRate > 0)
-      commands.push_back(Bucket(Key("bucket:device:" + device), limits_.deviceRate, limits_.deviceBurst));
+      commands.push_back(Bucket(Key("bucket:device", device), limits_.deviceRate, limits_.deviceBurst));
     services_.redis->Run(std::move(commands), [call, then](RedisPool::Replies replies) {
       if (!replies) return call->Fail(503, "the server's store is unavailable");
       if ((*replies)[0].type == RedisReply::Type::Nil)
@@ -217,7 +227,7 @@ void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
       return verify(key);
     }
   }
-  services_.redis->Run({{"GET", Key("device:" + *device)}},
+  services_.redis->Run({{"GET", Key("device", *device)}},
                        [this, call, verify, device = *device](RedisPool::Replies replies) {
                          if (!replies) return call->Fail(503, "the server's store is unavailable");
                          if ((*replies)[0].type != RedisReply::Type::String)
@@ -234,8 +244,9 @@ void GameApi::Authenticate(const CallPtr& call, std::function<void()> then) {
 }
 
 // The first device to claim a thing owns it; others are refused.
-void GameApi::ClaimOwner(const CallPtr& call, const std::string& what, std::function<void()> then) {
-  const std::string key = Key("owner:" + what);
+void GameApi::ClaimOwner(const CallPtr& call, std::string_view kind, const std::string& id,
+                         std::function<void()> then) {
+  const std::string key = Key("owner:" + std::string(kind), id);
   services_.redis->Run({{"SET", key, call->deviceId, "NX"}, {"GET", key}},
                        [call, then = std::move(then)](RedisPool::Replies replies) {
                          if (!replies) return call->Fail(503, "the server's store is unavailable");
@@ -346,7 +357,7 @@ void GameApi::RegisterDevice(const CallPtr& call) {
   if (!key) return call->Fail(400, key.message());
   const std::string id = RequestSigning::DeviceIdOf(*key);
   const std::string canonical = *text;
-  const std::string k = Key("device:" + id);
+  const std::string k = Key("device", id);
   services_.redis->Run({{"SET", k, canonical, "NX"}, {"GET", k}}, [call, id, canonical](RedisPool::Replies replies) {
     if (!replies) return call->Fail(503, "the server's store is unavailable");
     if ((*replies)[1].text != canonical) return call->Fail(409, "another key is registered under this device id");
@@ -408,7 +419,7 @@ void GameApi::PutCharactor(const CallPtr& call, const std::string& id) {
   auto charactor = store::RemoteCharactorRecord::Parse(id, call->request.body);
   if (!charactor) return call->Fail(422, charactor.message());
   std::string json = (*charactor)->ToJson();
-  ClaimOwner(call, "charactor:" + id, [this, call, id, json = std::move(json)]() mutable {
+  ClaimOwner(call, "charactor", id, [this, call, id, json = std::move(json)]() mutable {
     Database().Set(*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}), std::move(json), [call, id](Status s) {
       if (!s) return call->Fail(503, "the store failed: " + s.message());
       platform::JsonWriter w;
@@ -419,7 +430,7 @@ void GameApi::PutCharactor(const CallPtr& call, const std::string& id) {
 }
 
 void GameApi::RemoveCharactor(const CallPtr& call, const std::string& id) {
-  const std::string owner = Key("owner:charactor:" + id);
+  const std::string owner = Key("owner:charactor", id);
   services_.redis->Run({{"GET", owner}}, [this, call, id, owner](RedisPool::Replies replies) {
     if (!replies) return call->Fail(503, "the server's store is unavailable");
     if ((*replies)[0].type == RedisReply::Type::Nil) return call->Answer(200, R"({"removed":false})");
@@ -455,7 +466,7 @@ void AnswerCount(const GameApi::CallPtr& call, const char* member, int64_t count
 
 void GameApi::Like(const CallPtr& call, const std::string& id) {
   const DatabasePath counter = *DatabasePath::Of({RemoteTreeLayout::kUserRatings, id, RemoteTreeLayout::kLikeCount});
-  const std::string likers = Key("likers:" + id);
+  const std::string likers = Key("likers", id);
   services_.redis->Run({{"SADD", likers, call->deviceId}}, [this, call, counter, likers](RedisPool::Replies replies) {
     if (!replies) return call->Fail(503, "the server's store is unavailable");
     auto& db = Database();
@@ -478,7 +489,7 @@ void GameApi::Like(const CallPtr& call, const std::string& id) {
 
 void GameApi::Report(const CallPtr& call, const std::string& id) {
   const DatabasePath counter = *DatabasePath::Of({RemoteTreeLayout::kReport, id, RemoteTreeLayout::kReportCount});
-  const std::string reporters = Key("reporters:" + id);
+  const std::string reporters = Key("reporters", id);
   services_.redis->Run(
       {{"SADD", reporters, call->deviceId}}, [this, call, id, counter, reporters](RedisPool::Replies replies) {
         if (!replies) return call->Fail(503, "the server's store is unavailable");
@@ -517,7 +528,7 @@ void GameApi::PutRate(const CallPtr& call, const std::string& id) {
   if (!rate) return call->Fail(422, rate.message());
   if (rate->id != id) return call->Fail(422, "the rate's id differs from the path");
   // Entering a character starts it at the default rate; only duels the server replays change it.
-  ClaimOwner(call, "charactor:" + id, [this, call, id] {
+  ClaimOwner(call, "charactor", id, [this, call, id] {
     const int64_t now = services_.nowTicks();
     Database().RunTransaction(
         *DatabasePath::Of({RemoteTreeLayout::kRates, id}),
@@ -539,8 +550,8 @@ void GameApi::PostDuel(const CallPtr& call) {
   if (!doc) return call->Fail(400, doc.message());
   auto posted = DuelReferee::ParsePost(doc->Root());
   if (!posted) return call->Fail(400, posted.message());
-  const std::string owner = Key("owner:charactor:" + posted->player);
-  const std::string seen = Key("duel:" + posted->player + ":" + posted->opponent + ":" + std::to_string(posted->seed));
+  const std::string owner = Key("owner:charactor", posted->player);
+  const std::string seen = Key("duel", posted->player, ":" + posted->opponent + ":" + std::to_string(posted->seed));
   services_.redis->Run({{"GET", owner}}, [this, call, post = *posted, seen](RedisPool::Replies replies) {
     if (!replies) return call->Fail(503, "the server's store is unavailable");
     if ((*replies)[0].text != call->deviceId)
@@ -566,7 +577,7 @@ void GameApi::PutBoardEntry(const CallPtr& call, const std::string& board, const
   if (Status s = JsonBody::CheckUtf8(call->request.body); !s) return call->Fail(400, s.message());
   auto record = store::RemoteLeaderboard::ParseRecord(player, call->request.body);
   if (!record) return call->Fail(422, record.message());
-  ClaimOwner(call, "player:" + player, [this, call, board, player, record = *record] {
+  ClaimOwner(call, "player", player, [this, call, board, player, record = *record] {
     auto database = services_.databases[nextDatabase_.fetch_add(1) % services_.databases.size()];
     store::RemoteLeaderboard::Report(database, board, record, [call, database, board, player](Result<int32_t> best) {
       if (!best) return call->Fail(422, best.message());

@@ -52,11 +52,11 @@ class GameApi {
 
  private:
   store::RealtimeDatabase& Database();
-  std::string Key(std::string_view name) const;
+  std::string Key(std::string_view kind, std::string_view tag, std::string_view rest = {}) const;
   void Route(const CallPtr& call);
   void Authenticate(const CallPtr& call, std::function<void()> then);
   void LimitAddress(const CallPtr& call, std::function<void()> then);
-  void ClaimOwner(const CallPtr& call, const std::string& what, std::function<void()> then);
+  void ClaimOwner(const CallPtr& call, std::string_view kind, const std::string& id, std::function<void()> then);
 
   void Health(const CallPtr& call);
   void RegisterDevice(const CallPtr& call);

@@ -23,6 +23,11 @@ namespace {
 
 constexpr auto kIdleTimeout = std::chrono::seconds(30);
 constexpr unsigned kMaxHeaderBytes = 8 * 1024;
+// After refusing a request whose body was never read, what the client still sends is read and
+// dropped for a while: closing with unread bytes resets the connection, and the client would see
+// a failed send instead of the refusal.
+constexpr auto kLingerTimeout = std::chrono::seconds(5);
+constexpr size_t kMaxLingerBytes = 32u << 20;
 
 std::string PathOnly(std::string_view target) {
   return std::string(target.substr(0, std::min(target.find('?'), size_t{200})));
@@ -70,6 +75,7 @@ class Session : public std::enable_shared_from_this<Session> {
                           ""};
       method_ = "?";
       target_ = "?";
+      linger_ = true;
       return Write(std::move(refused), false);
     }
     auto& message = parser_->get();
@@ -107,8 +113,26 @@ class Session : public std::enable_shared_from_this<Session> {
     answer->prepare_payload();
     stream_.expires_after(kIdleTimeout);
     http::async_write(stream_, *answer, [self = shared_from_this(), answer, keepAlive](beast::error_code ec, size_t) {
+      if (!ec && self->linger_) return self->Linger();
       if (ec || !keepAlive) return self->Close();
       self->Read();
+    });
+  }
+
+  void Linger() {
+    beast::error_code ignored;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+    stream_.expires_after(kLingerTimeout);
+    Drop();
+  }
+
+  void Drop() {
+    if (dropped_ >= kMaxLingerBytes) return Close();
+    scratch_.resize(64 * 1024);
+    stream_.async_read_some(asio::buffer(scratch_), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      self->dropped_ += n;
+      if (ec) return self->Close();
+      self->Drop();
     });
   }
 
@@ -126,6 +150,9 @@ class Session : public std::enable_shared_from_this<Session> {
   std::chrono::steady_clock::time_point started_{};
   std::string method_, target_;
   bool keepAlive_ = true;
+  bool linger_ = false;
+  size_t dropped_ = 0;
+  std::vector<char> scratch_;
 };
 
 }  // namespace

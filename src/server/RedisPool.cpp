@@ -1,6 +1,7 @@
 #include "server/RedisPool.h"
 
 #include "engine/Log.h"
+#include "store/redis/RedisSlot.h"
 
 namespace doodle::server {
 
@@ -25,8 +26,15 @@ void RedisPool::Run(std::vector<std::vector<std::string>> commands, Done done) {
   wake_.notify_one();
 }
 
+int RedisPool::SlotOf(const std::vector<std::string>& command) {
+  if (command.size() < 2) return 0;
+  const bool script = command[0] == "EVAL" || command[0] == "EVALSHA";
+  if (!script) return store::redis::RedisSlot::Of(command[1]);
+  return command.size() > 3 && command[2] != "0" ? store::redis::RedisSlot::Of(command[3]) : 0;
+}
+
 void RedisPool::WorkerLoop() {
-  store::redis::RedisConnection connection(options_);
+  store::redis::RedisRouter router(options_);
   for (;;) {
     Job job;
     {
@@ -36,14 +44,14 @@ void RedisPool::WorkerLoop() {
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    if (!connection.Connected()) {
-      connection.Disconnect();
-      if (Status connected = connection.Connect(); !connected) {
-        job.done(Error{"redis: " + connected.message()});
-        continue;
-      }
+    std::vector<store::redis::SlotCommand> commands;
+    commands.reserve(job.commands.size());
+    for (auto& command : job.commands) {
+      const int slot = SlotOf(command);
+      commands.push_back({slot, std::move(command)});
     }
-    auto replies = connection.Pipeline(job.commands);
+    Replies replies = router.RunAll(commands);
+    if (!replies) replies = Error{"redis: " + replies.message()};
     if (replies)
       for (const auto& reply : *replies)
         if (reply.type == RedisReply::Type::Error) {

@@ -11,14 +11,17 @@
 
 #include "engine/Result.h"
 #include "store/redis/RedisConnection.h"
+#include "store/redis/RedisRouter.h"
 
 namespace doodle::server {
 
 using store::redis::RedisReply;
 
 // Connections to Redis for what the server keeps outside the game's tree: device keys, owners,
-// who liked or reported what, seen nonces and rate-limit buckets. Each worker thread owns one
-// connection; a batch of commands is one pipelined round trip.
+// who liked or reported what, seen nonces and rate-limit buckets. One server or a Redis Cluster:
+// each worker thread owns a router, and a batch of commands is one pipelined round trip per node.
+// A command's key is its first argument (after the script and key count for EVAL); a script
+// touching several keys must give them one hash tag.
 class RedisPool {
  public:
   using Replies = Result<std::vector<RedisReply>>;
@@ -30,6 +33,8 @@ class RedisPool {
   RedisPool& operator=(const RedisPool&) = delete;
 
   void Run(std::vector<std::vector<std::string>> commands, Done done);
+  // The slot of a command's key (any for a command without one).
+  static int SlotOf(const std::vector<std::string>& command);
   const std::string& KeyPrefix() const { return options_.keyPrefix; }
 
  private:

@@ -12,29 +12,6 @@
 
 namespace doodle::server {
 
-namespace {
-
-store::redis::RedisOptions RedisOptionsOf(const platform::Settings& s) {
-  store::redis::RedisOptions o;
-  auto number = [&](const char* key, const char* env, int fallback) {
-    auto v = s.Int(key, env);
-    return v && *v > 0 && *v < (1 << 30) ? static_cast<int>(*v) : fallback;
-  };
-  o.host = s.String("online.redis.host", "DOODLE_REDIS_HOST").value_or("127.0.0.1");
-  o.port = number("online.redis.port", "DOODLE_REDIS_PORT", 6379);
-  o.user = s.String("online.redis.user", "DOODLE_REDIS_USER").value_or("");
-  o.password = s.String("online.redis.password", "DOODLE_REDIS_PASSWORD").value_or("");
-  o.database = s.Int("online.redis.db", "DOODLE_REDIS_DB").value_or(0) > 0
-                   ? static_cast<int>(*s.Int("online.redis.db", "DOODLE_REDIS_DB"))
-                   : 0;
-  o.connectTimeoutMs = number("online.redis.connectTimeoutMs", "DOODLE_REDIS_CONNECT_TIMEOUT_MS", 2000);
-  o.commandTimeoutMs = number("online.redis.commandTimeoutMs", "DOODLE_REDIS_TIMEOUT_MS", 2000);
-  o.keyPrefix = s.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
-  return o;
-}
-
-}  // namespace
-
 Status ParseListen(std::string_view text, std::string& host, uint16_t& port) {
   const size_t colon = text.rfind(':');
   if (colon == std::string_view::npos || colon == 0)
@@ -57,7 +34,10 @@ Result<std::unique_ptr<ServerInstance>> ServerInstance::Start(const ServerConfig
     if (!db) return Error{"the game's store: " + db.message()};
     services.databases.push_back(*db);
   }
-  services.redis = std::make_shared<RedisPool>(RedisOptionsOf(config.settings), std::max(1, config.redisConnections));
+  // The server's own keys live beside the game's, on the same server or cluster.
+  auto redis = store::RemoteDatabaseFactory::RedisOptionsFrom(config.settings);
+  if (!redis) return Error{"the server's store: " + redis.message()};
+  services.redis = std::make_shared<RedisPool>(std::move(*redis), std::max(1, config.redisConnections));
   services.nowSeconds = [] { return static_cast<int64_t>(std::time(nullptr)); };
   services.nowTicks = [] { return platform::SystemClock().NowTicks(); };
 

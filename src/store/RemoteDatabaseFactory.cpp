@@ -44,6 +44,29 @@ Result<std::vector<std::string>> ClusterNodes(std::string_view text) {
 
 }  // namespace
 
+Result<redis::RedisOptions> RemoteDatabaseFactory::RedisOptionsFrom(const platform::Settings& settings) {
+  redis::RedisOptions options;
+  options.host = settings.String("online.redis.host", "DOODLE_REDIS_HOST").value_or("");
+  options.port = IntSetting(settings, "online.redis.port", "DOODLE_REDIS_PORT", 6379, 1, 65535);
+  options.user = settings.String("online.redis.user", "DOODLE_REDIS_USER").value_or("");
+  options.password = settings.String("online.redis.password", "DOODLE_REDIS_PASSWORD").value_or("");
+  options.database = IntSetting(settings, "online.redis.db", "DOODLE_REDIS_DB", 0, 0, 1 << 20);
+  options.connectTimeoutMs =
+      IntSetting(settings, "online.redis.connectTimeoutMs", "DOODLE_REDIS_CONNECT_TIMEOUT_MS", 2000, 1, 600000);
+  options.commandTimeoutMs =
+      IntSetting(settings, "online.redis.commandTimeoutMs", "DOODLE_REDIS_TIMEOUT_MS", 2000, 1, 600000);
+  options.keyPrefix = settings.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
+  if (auto nodes = settings.String("online.redis.cluster", "DOODLE_REDIS_CLUSTER")) {
+    auto list = ClusterNodes(*nodes);
+    if (!list) return list.error();
+    options.cluster = std::move(*list);
+  }
+  options.readFromReplicas =
+      settings.String("online.redis.readFromReplicas", "DOODLE_REDIS_READ_FROM_REPLICAS").value_or("false") == "true";
+  options.replicaAcks = IntSetting(settings, "online.redis.replicaAcks", "DOODLE_REDIS_REPLICA_ACKS", 1, 0, 16);
+  return options;
+}
+
 Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const platform::Settings& settings,
                                                                       const std::filesystem::path& dataFolder,
                                                                       std::optional<std::string> backend,
@@ -61,26 +84,9 @@ Result<std::shared_ptr<RealtimeDatabase>> RemoteDatabaseFactory::Open(const plat
     return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
   }
   if (name == "redis") {
-    redis::RedisOptions options;
-    options.host = settings.String("online.redis.host", "DOODLE_REDIS_HOST").value_or("");
-    options.port = IntSetting(settings, "online.redis.port", "DOODLE_REDIS_PORT", 6379, 1, 65535);
-    options.user = settings.String("online.redis.user", "DOODLE_REDIS_USER").value_or("");
-    options.password = settings.String("online.redis.password", "DOODLE_REDIS_PASSWORD").value_or("");
-    options.database = IntSetting(settings, "online.redis.db", "DOODLE_REDIS_DB", 0, 0, 1 << 20);
-    options.connectTimeoutMs =
-        IntSetting(settings, "online.redis.connectTimeoutMs", "DOODLE_REDIS_CONNECT_TIMEOUT_MS", 2000, 1, 600000);
-    options.commandTimeoutMs =
-        IntSetting(settings, "online.redis.commandTimeoutMs", "DOODLE_REDIS_TIMEOUT_MS", 2000, 1, 600000);
-    options.keyPrefix = settings.String("online.redis.keyPrefix", "DOODLE_REDIS_PREFIX").value_or("doodle:");
-    if (auto nodes = settings.String("online.redis.cluster", "DOODLE_REDIS_CLUSTER")) {
-      auto list = ClusterNodes(*nodes);
-      if (!list) return list.error();
-      options.cluster = std::move(*list);
-    }
-    options.readFromReplicas =
-        settings.String("online.redis.readFromReplicas", "DOODLE_REDIS_READ_FROM_REPLICAS").value_or("false") == "true";
-    options.replicaAcks = IntSetting(settings, "online.redis.replicaAcks", "DOODLE_REDIS_REPLICA_ACKS", 1, 0, 16);
-    auto db = redis::RedisRealtimeDatabase::Open(options);
+    auto options = RedisOptionsFrom(settings);
+    if (!options) return options.error();
+    auto db = redis::RedisRealtimeDatabase::Open(*options);
     if (!db) return db.error();
     return std::shared_ptr<RealtimeDatabase>(db->release(), &RealtimeDatabase::Release);
   }

@@ -9,6 +9,7 @@
 #include "platform/PreferenceStore.h"
 #include "platform/Settings.h"
 #include "store/RealtimeDatabase.h"
+#include "store/redis/RedisConnection.h"
 
 namespace doodle::store {
 
@@ -25,6 +26,9 @@ class RemoteDatabaseFactory {
                                                         const std::filesystem::path& dataFolder,
                                                         std::optional<std::string> backend = std::nullopt,
                                                         platform::PreferenceStore* keyStore = nullptr);
+  // The "redis" backend's settings alone (one server or online.redis.cluster), for other clients
+  // of the same Redis.
+  static Result<redis::RedisOptions> RedisOptionsFrom(const platform::Settings& settings);
 };
 
 }  // namespace doodle::store

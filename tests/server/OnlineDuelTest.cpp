@@ -76,10 +76,11 @@ TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
 }
 
 TEST(OnlineDuel, RateLimitsRefuseABusyDeviceAndAddress) {
+  // Refills of one token an hour, so however slowly the requests go none comes back during the test.
   ApiLimits limits;
-  limits.deviceRate = 0.5;
+  limits.deviceRate = 1.0 / 3600;
   limits.deviceBurst = 2;
-  limits.addressRate = 0.5;
+  limits.addressRate = 1.0 / 3600;
   limits.addressBurst = 6;
   testing::ServerHarness h(limits);
   if (!h.Available() || !h.InProcess()) GTEST_SKIP() << "needs servers with their limits set here";

@@ -8,6 +8,7 @@
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "store/Rate.h"
+#include "store/online/OnlineBackends.h"
 #include "store/redis/RedisConnection.h"
 #include "store/redis/RedisRealtimeDatabase.h"
 
@@ -59,16 +60,26 @@ core::CharactorPtr MakeCharactor(std::string id, int side) {
 }
 
 ServerHarness::ServerHarness(ApiLimits limits) {
+  // The same tests run on one Redis and, with DOODLE_TEST_SERVER_STORE=cluster, on the Redis Cluster.
+  const char* store = std::getenv("DOODLE_TEST_SERVER_STORE");
+  const bool cluster = store && std::string_view(store) == "cluster";
   const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
-  if (!port || !*port) {
+  const std::vector<std::string> nodes = store::testing::TestClusterNodes();
+  if (cluster && nodes.empty()) {
+    skipReason = "DOODLE_TEST_REDIS_CLUSTER is not set; run under scripts/with-redis-cluster";
+    return;
+  }
+  if (!cluster && (!port || !*port)) {
     skipReason = "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis";
     return;
   }
   const char* external = std::getenv("DOODLE_TEST_SERVER_URLS");
   const char* externalPrefix = std::getenv("DOODLE_TEST_SERVER_PREFIX");
-  if (external && *external) {
+  store::redis::RedisOptions direct;
+  if (external && *external && !cluster) {
     prefix_ = externalPrefix && *externalPrefix ? externalPrefix : "doodle:";
-    Wipe(RedisAt(std::atoi(port), prefix_));
+    direct = RedisAt(std::atoi(port), prefix_);
+    Wipe(direct);
     std::string all = external;
     for (size_t start = 0; start <= all.size();) {
       size_t comma = all.find(',', start);
@@ -79,8 +90,17 @@ ServerHarness::ServerHarness(ApiLimits limits) {
   } else {
     prefix_ = "test:" + platform::NewGuid() + ":";
     ServerConfig config;
-    config.settings.Set("online.redis.host", "127.0.0.1");
-    config.settings.Set("online.redis.port", port);
+    if (cluster) {
+      std::string list;
+      for (const auto& node : nodes) list += (list.empty() ? "" : ",") + node;
+      config.settings.Set("online.redis.cluster", list);
+      direct.cluster = nodes;
+      direct.keyPrefix = prefix_;
+    } else {
+      config.settings.Set("online.redis.host", "127.0.0.1");
+      config.settings.Set("online.redis.port", port);
+      direct = RedisAt(std::atoi(port), prefix_);
+    }
     config.settings.Set("online.redis.keyPrefix", prefix_);
     config.redisConnections = 2;
     config.threads = 2;
@@ -97,13 +117,14 @@ ServerHarness::ServerHarness(ApiLimits limits) {
       servers_.push_back(std::move(*server));
     }
   }
-  auto db = store::redis::RedisRealtimeDatabase::Open(RedisAt(std::atoi(port), prefix_));
+  auto db = store::redis::RedisRealtimeDatabase::Open(direct);
   if (!db) {
     skipReason = db.message();
     urls.clear();
     return;
   }
-  direct = std::shared_ptr<store::RealtimeDatabase>(db->release(), &store::RealtimeDatabase::Release);
+  this->direct = std::shared_ptr<store::RealtimeDatabase>(db->release(), &store::RealtimeDatabase::Release);
+  wipeOnExit_ = !cluster;
   raw_ = std::make_unique<store::server::CurlHttpClient>(
       store::server::CurlHttpClient::Options{2000, 10000, 0, 100, 1 << 24});
 }
@@ -112,7 +133,8 @@ ServerHarness::~ServerHarness() {
   raw_.reset();
   servers_.clear();
   direct.reset();
-  if (!prefix_.empty() && prefix_.rfind("test:", 0) == 0)
+  // The cluster is a scratch one of scripts/with-redis-cluster, gone after the run.
+  if (wipeOnExit_ && !prefix_.empty() && prefix_.rfind("test:", 0) == 0)
     if (const char* port = std::getenv("DOODLE_TEST_REDIS_PORT")) Wipe(RedisAt(std::atoi(port), prefix_));
 }
 

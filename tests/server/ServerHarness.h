@@ -17,7 +17,8 @@ namespace doodle::server::testing {
 
 // Two game servers on one Redis, under a key prefix of this test's own. With DOODLE_TEST_SERVER_URLS
 // (and DOODLE_TEST_SERVER_PREFIX) the servers are processes started outside, and the prefix is
-// wiped first; otherwise two instances run in this process. `direct` is the store behind them.
+// wiped first; otherwise two instances run in this process, on the Redis Cluster when
+// DOODLE_TEST_SERVER_STORE is "cluster". `direct` is the store behind them.
 class ServerHarness {
  public:
   explicit ServerHarness(ApiLimits limits = {});
@@ -55,6 +56,7 @@ class ServerHarness {
 
  private:
   std::string prefix_;
+  bool wipeOnExit_ = false;
   std::vector<std::unique_ptr<ServerInstance>> servers_;
   std::unique_ptr<store::server::CurlHttpClient> raw_;
 };

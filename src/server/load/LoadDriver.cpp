@@ -19,6 +19,7 @@
 #include "platform/Guid.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
+#include "server/ServerKeys.h"
 #include "store/redis/RedisConnection.h"
 #include "store/server/DeviceIdentity.h"
 #include "store/server/RequestSigning.h"
@@ -312,7 +313,7 @@ Result<LoadReport> RunLoad(const LoadOptions& options) {
     if (!stored || status != 200 || stored->find(expected) == std::string::npos)
       note(report.lostWrites, "character " + d.charactorId + " lost version " + std::to_string(d.ackedVersion));
     if (redis) {
-      auto owner = redis->Command({"GET", options.redisPrefix + "server:owner:charactor:" + d.charactorId});
+      auto owner = redis->Command({"GET", ServerKey(options.redisPrefix, "owner:charactor", d.charactorId)});
       if (!owner || owner->text != d.identity.DeviceId())
         note(report.misattributed, "character " + d.charactorId + " is not owned by its uploader");
     }

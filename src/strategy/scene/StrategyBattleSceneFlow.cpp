@@ -24,6 +24,11 @@ int32_t ConsecutiveWins() {
   return (*profile)->strategyBattleOnlineData.GetConsecutiveWins();
 }
 
+Block::BattleResult ToBlockResult(const StrategyBattleResult& r) {
+  const auto winner = r.winner == Winner::winnerRight ? Block::Winner::winnerRight : Block::Winner::winnerLeft;
+  return Block::BattleResult(winner, r.yourRemainLife);
+}
+
 StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
   StrategySceneSetup setup;
   StrategyBattleDef& def = setup.def;
@@ -49,12 +54,14 @@ StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
   engine::Engine* owner = &engine;
   setup.whenBattleStarted = Block::whenBattleStarted;
   if (std::function<void(Block::BattleResult)> end = Block::whenBattleEnd) {
-    setup.whenBattleEnd = [end](const StrategyBattleResult& r) {
-      const auto winner = r.winner == Winner::winnerRight ? Block::Winner::winnerRight : Block::Winner::winnerLeft;
-      end(Block::BattleResult(winner, r.yourRemainLife));
-    };
+    setup.whenBattleEnd = [end](const StrategyBattleResult& r) { end(ToBlockResult(r)); };
   } else {
-    setup.whenBattleEnd = [owner](const StrategyBattleResult&) { shell::SceneChanger::Of(*owner).GoToTitle(); };
+    // Started without a way on (a debug start): the end screen of these teams, whose back leads
+    // to the team screen with them.
+    setup.whenBattleEnd = [owner, def](const StrategyBattleResult& r) {
+      shell::SceneChanger::Of(*owner).GoToStrategyBattleEnd(def.bossLeft, def.bossRight, def.charactorsLeft,
+                                                            def.charactorsRight, ToBlockResult(r), nullptr);
+    };
   }
   setup.leave = [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); };
   return setup;
