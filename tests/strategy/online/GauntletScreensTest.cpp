@@ -374,6 +374,15 @@ TEST_F(GauntletScreensTest, TheStandByPlaysTheBattleAndItsEndsMoveTheRun) {
   }
 }
 
+TEST_F(GauntletScreensTest, TheStandByOfARunThatHasEndedLeadsBackToTheEntry) {
+  StoreRun(2, true);
+  ASSERT_TRUE(Run().LoseBattle());
+  Open(scene::StrategyBattleOnlineStandBy);
+  EXPECT_TRUE(StepUntilScene(scene::StrategyBattleOnlineResult));
+  EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::BattleLose);
+  EXPECT_EQ(Saved().strategyBattleOnlineData.GetTotalScore(), 3);
+}
+
 TEST_F(GauntletScreensTest, AMissingTeamGivesSamplesAndAFailedFetchOffersRetryAndTheWayBack) {
   GauntletRun run = Run();
   ASSERT_TRUE(run.DecideYourTeam(Team("mine")));

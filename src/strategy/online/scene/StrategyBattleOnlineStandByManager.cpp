@@ -76,12 +76,13 @@ void Self::Build(engine::SceneContext& context) {
   // Member slots are the first children of their parent, in order: their index is their place.
   engine::Node& mobs = layout::AddNode(yours, "yourMobs", {16 + kSlotWidth + kSlotGap + 32, 48, 680, kSlotHeight});
   for (size_t i = 0; i < kMembers; ++i)
-    m.yourTeamUI.push_back(&Slot(mobs, "yourSlot" + std::to_string(i + 1), static_cast<float>(i) * (kSlotWidth + kSlotGap), 0));
+    m.yourTeamUI.push_back(
+        &Slot(mobs, "yourSlot" + std::to_string(i + 1), static_cast<float>(i) * (kSlotWidth + kSlotGap), 0));
 
   engine::Node& swap = layout::AddPanel(root, "swapPanel", {32, 416, 832, 288}, palette::Paper);
   layout::AddText(swap, "swapLabel", {16, 4, 600, 36},
-                  layout::Both("いれかえ: スロットを えらんで キャラを おす", "Swap: pick a slot, then a character"), 24,
-                  palette::Earth);
+                  layout::Both("いれかえ: スロットを えらんで キャラを おす", "Swap: pick a slot, then a character"),
+                  24, palette::Earth);
   engine::Node& pool = layout::AddNode(swap, "swapPool", {16, 40, 800, 240});
   auto& grid = pool.AddComponent<ui::Grid>();
   grid.cellSize = {80, 112};
@@ -95,8 +96,8 @@ void Self::Build(engine::SceneContext& context) {
   selector.PageText = layout::AddText(swap, "swapPage", {688, 4, 64, 36}, "", 24).node().Ref();
   selector.NextPageButton = layout::AddButton(swap, "swapNextPage", {752, 4, 64, 36}, ">", {}, 24).node().Ref();
   m._yourTeamSelector = &selector;
-  engine::Node& block = layout::AddPanel(root, "yourTeamSelectBlock", {32, 216, 832, 488}, palette::Stone,
-                                         {.blocksPointers = true});
+  engine::Node& block =
+      layout::AddPanel(root, "yourTeamSelectBlock", {32, 216, 832, 488}, palette::Stone, {.blocksPointers = true});
   layout::AddText(block, "yourTeamSelectBlockText", {32, 240, 768, 96},
                   layout::Both("かつと あいてを スカウトできるよ。スカウトした キャラと いれかえられるよ",
                                "Win to scout a rival; scouted characters can be swapped in here."),
@@ -133,6 +134,12 @@ void Self::Start() {
     return;
   }
   const store::StrategyBattleOnlineData& d = run->Data();
+  // No run goes on here (none started, or it has ended): the entry knows where it stands.
+  const OnlineStatus status = d.GetStatus();
+  if (status == OnlineStatus::StandBy || status == OnlineStatus::BattleStart || status == OnlineStatus::BattleLose) {
+    GauntletScreens::Load(engine(), shell::scene::StrategyBattleOnlineTitle);
+    return;
+  }
   lastLifeText->SetText(std::to_string(d.GetYourTeamHitPoint()));
   const std::string battle = std::to_string(d.GetConsecutiveWins() + 1);
   shikakuCountText->SetText(layout::Both("だい" + battle + "せん", "Battle " + battle));
@@ -156,8 +163,9 @@ void Self::ShowYourTeam() {
   auto run = GauntletScreens::ProfileRun(engine());
   if (!run) return;
   GauntletTeam team = run->YourTeam();
-  if (team.samples) rivalNoteText->SetText(layout::Both("チームが よめないので みほんの キャラで たたかうよ",
-                                                        "Your team could not be read; sample characters stand in."));
+  if (team.samples)
+    rivalNoteText->SetText(layout::Both("チームが よめないので みほんの キャラで たたかうよ",
+                                        "Your team could not be read; sample characters stand in."));
   for (size_t i = 0; i < yourTeamUI.size(); ++i)
     yourTeamUI[i]->Init(i < team.charactors.size() ? team.charactors[i] : nullptr,
                         std::function<void(core::CharactorPtr)>{}, true);
@@ -250,9 +258,8 @@ void Self::Play() {
   };
   auto won = [owner, rivals, yours](shell::SceneChanger::StrategyResult result) {
     if (auto run = GauntletScreens::ProfileRun(*owner)) (void)run->WinBattle(result.yourRemainLife());
-    shell::SceneChanger::Of(*owner).GoToStrategyBattleEndOnline(rivals.front(), yours.front(),
-                                                                {rivals.begin() + 1, rivals.end()},
-                                                                {yours.begin() + 1, yours.end()}, result);
+    shell::SceneChanger::Of(*owner).GoToStrategyBattleEndOnline(
+        rivals.front(), yours.front(), {rivals.begin() + 1, rivals.end()}, {yours.begin() + 1, yours.end()}, result);
   };
   auto lost = [owner] {
     if (auto run = GauntletScreens::ProfileRun(*owner)) (void)run->LoseBattle();

@@ -27,10 +27,12 @@ void Self::Build(engine::SceneContext& context) {
   auto& m = root.AddComponent<Self>();
   engine::Node& header = layout::AddPanel(root, "TeamEditHeader", {320, 16, 640, 80}, palette::Paper);
   layout::AddText(header, "TeamEditTitle", {16, 8, 608, 64},
-                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 36, palette::Rose);
+                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 36,
+                  palette::Rose);
   m._backButton = &layout::AddBackButton(root, "backButton", {32, 20, 192, 72});
   m.playerUI = &PlayerUI::Create(root, "playerUI", {32, 112, 1216, 472});
-  m._playButton = &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("けってい", "Decide"), {}, 44);
+  m._playButton =
+      &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("けってい", "Decide"), {}, 44);
   m._playButton->fill = palette::Gold;
   m._playButton->shortcut = engine::Key::Return;
 }
@@ -48,22 +50,22 @@ void Self::Start() {
   play->interactable = false;
   callbackWhenSetCharactor = [self, play] {
     if (!self.Alive()) return;
-    play->interactable = std::all_of(_charactors.begin(), _charactors.end(), [](const auto& c) { return c != nullptr; });
+    play->interactable =
+        std::all_of(_charactors.begin(), _charactors.end(), [](const auto& c) { return c != nullptr; });
   };
   auto own = store::Repository::GetCharactors();
   if (!own) engine::Log::Error("gauntlet: the own characters cannot be read: " + own.message());
-  playerUI->Init(
-      [] { return _charactors[0]; },
-      [](core::CharactorPtr boss) {
-        _charactors[0] = std::move(boss);
-        if (callbackWhenSetCharactor) callbackWhenSetCharactor();
-      },
-      [] { return std::vector<core::CharactorPtr>(_charactors.begin() + 1, _charactors.end()); },
-      [](std::vector<core::CharactorPtr> members) {
-        for (size_t i = 0; i < 5; ++i) _charactors[i + 1] = i < members.size() ? members[i] : nullptr;
-        if (callbackWhenSetCharactor) callbackWhenSetCharactor();
-      },
-      own ? std::move(*own) : std::vector<core::CharactorPtr>{}, [this](int code) { GoToPaint(code); }, 2);
+  playerUI->Init([] { return _charactors[0]; },
+                 [](core::CharactorPtr boss) {
+                   _charactors[0] = std::move(boss);
+                   if (callbackWhenSetCharactor) callbackWhenSetCharactor();
+                 },
+                 [] { return std::vector<core::CharactorPtr>(_charactors.begin() + 1, _charactors.end()); },
+                 [](std::vector<core::CharactorPtr> members) {
+                   for (size_t i = 0; i < 5; ++i) _charactors[i + 1] = i < members.size() ? members[i] : nullptr;
+                   if (callbackWhenSetCharactor) callbackWhenSetCharactor();
+                 },
+                 own ? std::move(*own) : std::vector<core::CharactorPtr>{}, [this](int code) { GoToPaint(code); }, 2);
   // A team completed on an earlier visit may be played at once.
   callbackWhenSetCharactor();
   _backButton->AddListener([owner] { GauntletScreens::Load(*owner, shell::scene::StrategyBattleOnlineTitle); });
