@@ -150,7 +150,7 @@ TEST_F(GauntletScreensTest, TheEntryResumesEveryStatusOnItsScreen) {
     ASSERT_EQ(Saved().strategyBattleOnlineData.GetStatus(), c.status);
     Open(scene::StrategyBattleOnlineTitle);
     EXPECT_TRUE(StepUntilScene(c.screen));
-    ASSERT_TRUE(run.ToTop());
+    ASSERT_TRUE(Run().ToTop());  // the profile was read again: a fresh run over it
   }
 }
 
