@@ -14,6 +14,7 @@
 
 #include "engine/Clock.h"
 #include "engine/Log.h"
+#include "engine/MainThreadQueue.h"
 #include "platform/Base64.h"
 #include "platform/Json.h"
 #include "platform/MemoryPreferenceStore.h"
@@ -220,6 +221,36 @@ void BM_MergeNewCharactor(benchmark::State& state) {
   MergeNewLoop(state, d);
 }
 
+// Finishing a drawing as the paint scene does: the main thread's share only (the merge handed to the
+// store's writer), which is what a frame waits for. Each write is awaited untimed before the next, so
+// a writer still busy with the previous one does not flatter the figure.
+void BM_FinishDrawingOnTheFrame(benchmark::State& state) {
+  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
+  UseSqlite(d);
+  (void)store::Repository::WarmUp();
+  auto frame = std::make_shared<engine::MainThreadQueue>();
+  std::mt19937 random(98);
+  auto fresh = RandomCharactor(random, 900001);
+  WorstTime worst;
+  int n = 0;
+  for (auto _ : state) {
+    fresh->id = "22222222-0000-4000-8000-" + std::to_string(100000000000 + n++);
+    bool durable = false;
+    worst.Start();
+    if (!store::Repository::MergeCharactor(fresh, frame, [&](Status s) { durable = s.ok(); }))
+      state.SkipWithError("merge refused");
+    worst.Stop();
+    state.PauseTiming();
+    d.sqlite->Flush();
+    frame->Drain();
+    if (!durable) state.SkipWithError("the write did not land");
+    if (!store::Repository::RemoveCharactor(fresh)) state.SkipWithError("remove failed");
+    state.ResumeTiming();
+  }
+  worst.Report(state);
+  SetDocumentCounters(state, d);
+}
+
 // Replaces an existing character, so the list keeps its size; includes the durable write.
 void BM_MergeExistingCharactor(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
@@ -284,6 +315,7 @@ BENCHMARK(BM_GetCharactors) STORE_SIZES;
 BENCHMARK(BM_GetCharactorsSortedRate) STORE_SIZES;
 BENCHMARK(BM_MergeNewCharactor) STORE_SIZES;
 BENCHMARK(BM_MergeExistingCharactor) STORE_SIZES;
+BENCHMARK(BM_FinishDrawingOnTheFrame) STORE_SIZES;
 BENCHMARK(BM_MergeNewCharactorInMemory) STORE_SIZES;
 BENCHMARK(BM_BareSqliteRowWrite)->Unit(benchmark::kMicrosecond);
 

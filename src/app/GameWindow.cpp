@@ -41,6 +41,7 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
 }
 
 GameWindow::~GameWindow() {
+  if (smallCanvas_) SDL_DestroyTexture(smallCanvas_);
   if (canvas_) SDL_DestroyTexture(canvas_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -51,6 +52,21 @@ void GameWindow::Resized() {
   SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
   viewport_ = Viewport(outputWidth, outputHeight);
+  int width = 0, height = 0;
+  if (smallCanvas_) SDL_QueryTexture(smallCanvas_, nullptr, nullptr, &width, &height);
+  const bool small = viewport_.scale() < 1;
+  if (smallCanvas_ && (!small || width != viewport_.width() || height != viewport_.height())) {
+    SDL_DestroyTexture(smallCanvas_);
+    smallCanvas_ = nullptr;
+  }
+  if (small && !smallCanvas_) {
+    smallCanvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, viewport_.width(),
+                                     viewport_.height());
+    if (smallCanvas_)
+      SDL_SetTextureBlendMode(smallCanvas_, SDL_BLENDMODE_NONE);
+    else
+      engine::Log::Warning(std::string("The small window is drawn by scaling the canvas: ") + SDL_GetError());
+  }
 }
 
 void GameWindow::ToggleFullscreen() {
@@ -59,7 +75,12 @@ void GameWindow::ToggleFullscreen() {
   Resized();
 }
 
-void GameWindow::BeginCanvas() { SDL_SetRenderTarget(renderer_, canvas_); }
+void GameWindow::BeginCanvas(bool exactCanvas) {
+  drewSmall_ = smallCanvas_ && !exactCanvas;
+  SDL_SetRenderTarget(renderer_, drewSmall_ ? smallCanvas_ : canvas_);
+  // After the target: SDL resets the scale for each new one.
+  if (drewSmall_) SDL_RenderSetScale(renderer_, viewport_.scale(), viewport_.scale());
+}
 
 Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   SDL_SetRenderTarget(renderer_, canvas_);
@@ -89,7 +110,7 @@ void GameWindow::Present() {
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const SDL_Rect target{viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height()};
-  SDL_RenderCopy(renderer_, canvas_, nullptr, &target);
+  SDL_RenderCopy(renderer_, drewSmall_ ? smallCanvas_ : canvas_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }
 

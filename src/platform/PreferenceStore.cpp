@@ -30,6 +30,10 @@ Result<std::optional<std::vector<ListEntry>>> PreferenceStore::GetList(std::stri
 Status PreferenceStore::SetList(std::string_view, ListShape, const std::vector<ListEntry>&) { return NoLists(); }
 Status PreferenceStore::SetListEntry(std::string_view, ListShape, const ListEntry&) { return NoLists(); }
 Status PreferenceStore::SetListEntries(const std::vector<ListWrite>&) { return NoLists(); }
+void PreferenceStore::SetListEntriesLater(std::vector<ListWrite> writes, WriteDone done) {
+  Status s = SetListEntries(writes);
+  if (done) done(std::move(s));
+}
 Status PreferenceStore::RemoveListEntry(std::string_view, ListShape, std::string_view) { return NoLists(); }
 Result<size_t> PreferenceStore::ListSize(std::string_view) { return size_t{0}; }
 Result<std::optional<ListEntry>> PreferenceStore::ListEntryAt(std::string_view, size_t) {

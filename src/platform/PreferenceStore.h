@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct ListWrite {
   ListShape shape;
   ListEntry entry;
 };
+
+// Learns whether writes handed over for later reached the disk. It runs once, on the store's
+// writer thread, before reads of the written keys stop waiting for them; it must not call the store.
+using WriteDone = std::function<void(Status)>;
 
 // The document text of a list: what Get returns for a key kept as one.
 std::string JoinList(std::string_view prefix, const std::vector<ListEntry>& entries, std::string_view suffix);
@@ -62,6 +67,13 @@ class PreferenceStore {
   virtual Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry);
   // SetListEntry for each, all in one transaction: every write lands or none does.
   virtual Status SetListEntries(const std::vector<ListWrite>& writes);
+  // SetListEntries without waiting for the disk: the writes land later, in the order they were
+  // handed over, in one transaction, and `done` gets the outcome. Reads through this object wait for
+  // pending writes of their key, so they see them; writes wait for all pending ones. Stores without
+  // a writer of their own write at once and call `done` before returning.
+  virtual void SetListEntriesLater(std::vector<ListWrite> writes, WriteDone done);
+  // Returns once every write handed over before the call has landed or failed.
+  virtual void Flush() {}
   // Removing an absent entry succeeds, and still leaves a list (empty, if need be) under the key.
   virtual Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id);
   // The number of entries and one entry by position, without reading the rest; 0 and nullopt when

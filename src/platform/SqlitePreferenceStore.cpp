@@ -51,21 +51,38 @@ std::string ColumnText(sqlite3_stmt* statement, int column) {
   return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, column))) : std::string();
 }
 
-Status CheckHeader(const std::filesystem::path& file) {
+uint32_t BigEndian(const unsigned char* bytes, int n) {
+  uint32_t value = 0;
+  for (int i = 0; i < n; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// With `whole`, the file must also hold every page its header counts: nothing else (no WAL) holds
+// the rest.
+Status CheckHeader(const std::filesystem::path& file, bool whole) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (ec || size == 0) return {};  // absent or empty: a new store
   constexpr std::string_view kMagic("SQLite format 3\0", 16);
   constexpr uintmax_t kHeaderBytes = 100;
-  char head[16] = {};
+  unsigned char head[kHeaderBytes] = {};
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {};
   const ssize_t n = ::read(fd, head, sizeof head);
   ::close(fd);
-  if (n != static_cast<ssize_t>(sizeof head) || std::string_view(head, sizeof head) != kMagic)
+  if (n < static_cast<ssize_t>(kMagic.size()) ||
+      std::string_view(reinterpret_cast<const char*>(head), kMagic.size()) != kMagic)
     return Error{"file is not a database"};
   if (size < kHeaderBytes)
     return Error{"the file is damaged: " + std::to_string(size) + " bytes, shorter than its header"};
+  if (!whole) return {};
+  const uint32_t pageSize = BigEndian(head + 16, 2) == 1 ? 65536 : BigEndian(head + 16, 2);
+  const uint32_t pages = BigEndian(head + 28, 4);
+  // The page count is only current when the change counter matches the one it was written with.
+  const bool countValid = pages != 0 && BigEndian(head + 92, 4) == BigEndian(head + 24, 4);
+  if (countValid && size < uintmax_t{pages} * pageSize)
+    return Error{"the file is damaged: " + std::to_string(size) + " bytes, shorter than its " + std::to_string(pages) +
+                 " pages"};
   return {};
 }
 
@@ -100,9 +117,12 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::Open(const
   if (Status locked = LockFolder(folder, store->lockFd_); !locked) return locked.error();
 
   const std::string dbPath = (folder / kDatabaseFile).string();
+  // A WAL holds what the file does not have yet, so with one the header says too little.
+  const bool hasWal = std::filesystem::exists(dbPath + "-wal", ec) || ec;
+  const bool cleanlyClosed = std::filesystem::remove(folder / kClosedFile, ec) && !hasWal;
   // Text that is plainly no database is refused before SQLite opens it, which could reset the WAL
   // beside it.
-  if (Status header = CheckHeader(folder / kDatabaseFile); !header) {
+  if (Status header = CheckHeader(folder / kDatabaseFile, !hasWal); !header) {
     if (damaged) *damaged = true;
     return Error{dbPath + ": " + header.message()};
   }
@@ -113,16 +133,17 @@ Result<std::unique_ptr<SqlitePreferenceStore>> SqlitePreferenceStore::Open(const
   sqlite3_extended_result_codes(store->db_, 1);
   sqlite3_busy_timeout(store->db_, kBusyTimeoutMs);
   Status s = store->Prepare();
-  if (s) s = store->Check();
+  if (s && !cleanlyClosed) s = store->Check();
   if (!s) {
     if (damaged)
       *damaged = IsDamage(sqlite3_extended_errcode(store->db_)) || s.message().find("damaged") != std::string::npos;
     return Error{dbPath + ": " + s.message()};
   }
+  store->opened_ = true;
   return store;
 }
 
-// A damaged page may sit anywhere; quick_check reads them all once (a few ms for a large store).
+// quick_check reads every page once: tens of milliseconds for a large store.
 Status SqlitePreferenceStore::Check() {
   sqlite3_stmt* check = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &check, nullptr) != SQLITE_OK)
@@ -226,11 +247,22 @@ Status SqlitePreferenceStore::Prepare() {
 }
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
+  // Everything handed over lands before the connection closes.
+  {
+    std::lock_guard lock(pendingMutex_);
+    closing_ = true;
+  }
+  wake_.notify_all();
+  if (writer_.joinable()) writer_.join();
   for (sqlite3_stmt* statement :
        {get_, set_, remove_, keys_, listShape_, listEntries_, listEnsure_, listDrop_, listDropEntries_, entryRemove_,
         entryAdd_, entryCount_, entryAt_, begin_, commit_, rollback_})
     sqlite3_finalize(statement);
-  if (db_) sqlite3_close(db_);
+  // The marker goes only after the file is closed whole; any other end leaves the next open to check.
+  if (db_ && sqlite3_close(db_) == SQLITE_OK && opened_) {
+    const int marker = ::open((folder_ / kClosedFile).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (marker >= 0) ::close(marker);
+  }
   // Closing the descriptor releases the lock; the file stays for the next start.
   if (lockFd_ >= 0) ::close(lockFd_);
 }
@@ -240,6 +272,7 @@ Error SqlitePreferenceStore::SqlError(std::string_view what) const {
 }
 
 Result<std::optional<std::string>> SqlitePreferenceStore::Get(std::string_view key) {
+  WaitFor(key);
   std::lock_guard lock(mutex_);
   StatementScope scope(get_);
   if (BindText(get_, 1, key) != SQLITE_OK) return SqlError("cannot read \"" + std::string(key) + "\"");
@@ -256,6 +289,7 @@ Result<std::optional<std::string>> SqlitePreferenceStore::Get(std::string_view k
 }
 
 Status SqlitePreferenceStore::Set(std::string_view key, std::string_view text) {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   const std::string what = "cannot write \"" + std::string(key) + "\"";
   auto isList = IsList(key);
@@ -270,6 +304,7 @@ Status SqlitePreferenceStore::Set(std::string_view key, std::string_view text) {
 }
 
 Status SqlitePreferenceStore::Remove(std::string_view key) {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   const std::string what = "cannot remove \"" + std::string(key) + "\"";
   Changed(key);
@@ -277,12 +312,14 @@ Status SqlitePreferenceStore::Remove(std::string_view key) {
 }
 
 uint64_t SqlitePreferenceStore::Revision(std::string_view key) {
-  std::lock_guard lock(mutex_);
+  // Not the connection's lock: a cached reader asks on every read, also while the writer commits.
+  std::lock_guard lock(revisionMutex_);
   auto it = revisions_.find(key);
   return it == revisions_.end() ? 0 : it->second;
 }
 
 void SqlitePreferenceStore::Changed(std::string_view key) {
+  std::lock_guard lock(revisionMutex_);
   auto it = revisions_.find(key);
   if (it == revisions_.end()) it = revisions_.emplace(std::string(key), 0).first;
   ++it->second;
@@ -354,11 +391,13 @@ Result<std::optional<std::string>> SqlitePreferenceStore::GetJoinedList(std::str
 }
 
 Result<bool> SqlitePreferenceStore::HoldsList(std::string_view key) {
+  WaitFor(key);
   std::lock_guard lock(mutex_);
   return IsList(key);
 }
 
 Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std::string_view key) {
+  WaitFor(key);
   std::lock_guard lock(mutex_);
   const std::string what = "cannot read \"" + std::string(key) + "\"";
   auto isList = IsList(key);
@@ -382,6 +421,7 @@ Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std
 }
 
 Status SqlitePreferenceStore::SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   const std::string what = "cannot write \"" + std::string(key) + "\"";
   Changed(key);
@@ -397,6 +437,7 @@ Status SqlitePreferenceStore::SetList(std::string_view key, ListShape shape, con
 }
 
 Status SqlitePreferenceStore::SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   const std::string what = "cannot write \"" + std::string(key) + "\" entry " + entry.id;
   Changed(key);
@@ -407,13 +448,17 @@ Status SqlitePreferenceStore::SetListEntry(std::string_view key, ListShape shape
   });
 }
 
-Status SqlitePreferenceStore::SetListEntries(const std::vector<ListWrite>& writes) {
-  std::lock_guard lock(mutex_);
+namespace {
+
+std::string WritesWhat(const std::vector<ListWrite>& writes) {
   std::string what = "cannot write";
-  for (const ListWrite& w : writes) {
-    what += " \"" + std::string(w.key) + "\" entry " + w.entry.id;
-    Changed(w.key);
-  }
+  for (const ListWrite& w : writes) what += " \"" + std::string(w.key) + "\" entry " + w.entry.id;
+  return what;
+}
+
+}  // namespace
+
+Status SqlitePreferenceStore::WriteEntries(const std::vector<ListWrite>& writes, std::string_view what) {
   return InTransaction(what, [&]() -> Status {
     for (const ListWrite& w : writes) {
       if (Status s = EnsureList(w.key, w.shape, what); !s) return s;
@@ -424,7 +469,79 @@ Status SqlitePreferenceStore::SetListEntries(const std::vector<ListWrite>& write
   });
 }
 
+Status SqlitePreferenceStore::SetListEntries(const std::vector<ListWrite>& writes) {
+  WaitForAll();
+  std::lock_guard lock(mutex_);
+  for (const ListWrite& w : writes) Changed(w.key);
+  return WriteEntries(writes, WritesWhat(writes));
+}
+
+void SqlitePreferenceStore::SetListEntriesLater(std::vector<ListWrite> writes, WriteDone done) {
+  LaterWrite later;
+  later.done = std::move(done);
+  for (ListWrite& w : writes) {
+    Changed(w.key);
+    later.writes.push_back(
+        {std::string(w.key), std::string(w.shape.prefix), std::string(w.shape.suffix), std::move(w.entry)});
+  }
+  {
+    std::lock_guard lock(pendingMutex_);
+    for (const OwnedWrite& w : later.writes) ++pendingKeys_[w.key];
+    ++pending_;
+    queue_.push_back(std::move(later));
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  }
+  wake_.notify_one();
+}
+
+void SqlitePreferenceStore::WriterLoop() {
+  while (true) {
+    LaterWrite later;
+    {
+      std::unique_lock lock(pendingMutex_);
+      wake_.wait(lock, [&] { return closing_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      later = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    std::vector<ListWrite> writes;
+    writes.reserve(later.writes.size());
+    for (OwnedWrite& w : later.writes) writes.push_back({w.key, {w.prefix, w.suffix}, std::move(w.entry)});
+    Status s;
+    {
+      std::lock_guard lock(mutex_);
+      s = WriteEntries(writes, WritesWhat(writes));
+    }
+    // A reader's parsed copy holds the write that failed: it must read the disk again.
+    if (!s)
+      for (const OwnedWrite& w : later.writes) Changed(w.key);
+    if (later.done) later.done(std::move(s));
+    {
+      std::lock_guard lock(pendingMutex_);
+      for (const OwnedWrite& w : later.writes) {
+        auto it = pendingKeys_.find(w.key);
+        if (--it->second == 0) pendingKeys_.erase(it);
+      }
+      --pending_;
+    }
+    landed_.notify_all();
+  }
+}
+
+void SqlitePreferenceStore::WaitFor(std::string_view key) {
+  std::unique_lock lock(pendingMutex_);
+  landed_.wait(lock, [&] { return pendingKeys_.find(key) == pendingKeys_.end(); });
+}
+
+void SqlitePreferenceStore::WaitForAll() {
+  std::unique_lock lock(pendingMutex_);
+  landed_.wait(lock, [&] { return pending_ == 0; });
+}
+
+void SqlitePreferenceStore::Flush() { WaitForAll(); }
+
 Status SqlitePreferenceStore::RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   const std::string what = "cannot remove \"" + std::string(key) + "\" entry " + std::string(id);
   Changed(key);
@@ -435,6 +552,7 @@ Status SqlitePreferenceStore::RemoveListEntry(std::string_view key, ListShape sh
 }
 
 Result<size_t> SqlitePreferenceStore::ListSize(std::string_view key) {
+  WaitFor(key);
   std::lock_guard lock(mutex_);
   StatementScope scope(entryCount_);
   if (BindText(entryCount_, 1, key) != SQLITE_OK || sqlite3_step(entryCount_) != SQLITE_ROW)
@@ -443,6 +561,7 @@ Result<size_t> SqlitePreferenceStore::ListSize(std::string_view key) {
 }
 
 Result<std::optional<ListEntry>> SqlitePreferenceStore::ListEntryAt(std::string_view key, size_t index) {
+  WaitFor(key);
   std::lock_guard lock(mutex_);
   const std::string what = "cannot read \"" + std::string(key) + "\" entry " + std::to_string(index);
   StatementScope scope(entryAt_);
@@ -456,6 +575,7 @@ Result<std::optional<ListEntry>> SqlitePreferenceStore::ListEntryAt(std::string_
 }
 
 Result<std::vector<std::string>> SqlitePreferenceStore::Keys() {
+  WaitForAll();
   std::lock_guard lock(mutex_);
   StatementScope scope(keys_);
   std::vector<std::string> keys;

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "platform/PreferenceStore.h"
 
@@ -15,14 +18,20 @@ namespace doodle::platform {
 // prefs.sqlite3 in the data folder: one table key → text, WAL, synchronous FULL, each write its own
 // transaction. Lists are kept one row per entry, so changing one character writes one row. An
 // exclusive prefs.lock keeps a second game process out instead of letting two processes interleave
-// read-modify-write cycles of the same documents.
+// read-modify-write cycles of the same documents. Writes handed over for later land on one writer
+// thread of its own, joined when the store closes (after landing everything handed over).
 class SqlitePreferenceStore final : public PreferenceStore {
  public:
   static constexpr const char* kDatabaseFile = "prefs.sqlite3";
   static constexpr const char* kLockFile = "prefs.lock";
+  // Left by a clean close and taken away by the next open.
+  static constexpr const char* kClosedFile = "prefs.closed";
 
   // Creates the folder when missing. Fails with "another Doodle Brawl is using DIR" when locked.
   // A file that is not a readable database (random bytes, truncated, "malformed") sets *damaged.
+  // Every page is checked only after a close that was not clean (a kill, a crash, an open that
+  // failed, a WAL left over); after a clean one the header is enough, which keeps a large store's
+  // start fast.
   static Result<std::unique_ptr<SqlitePreferenceStore>> Open(const std::filesystem::path& folder,
                                                              bool* damaged = nullptr);
   // Moves a damaged database, with its WAL and shared-memory files, to
@@ -46,6 +55,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
   Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
   Status SetListEntries(const std::vector<ListWrite>& writes) override;
+  void SetListEntriesLater(std::vector<ListWrite> writes, WriteDone done) override;
+  void Flush() override;
   Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) override;
   Result<size_t> ListSize(std::string_view key) override;
   Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index) override;
@@ -65,11 +76,17 @@ class SqlitePreferenceStore final : public PreferenceStore {
   Status EnsureList(std::string_view key, ListShape shape, std::string_view what);
   Result<bool> IsList(std::string_view key);
   Result<std::optional<std::string>> GetJoinedList(std::string_view key);
-  // Caller holds mutex_; after every write that reached the database, failed or not.
+  Status WriteEntries(const std::vector<ListWrite>& writes, std::string_view what);
+  // After every write that reached the database, failed or not.
   void Changed(std::string_view key);
+  // Before touching the database: a read waits for the pending writes of its key, a write for all.
+  void WaitFor(std::string_view key);
+  void WaitForAll();
+  void WriterLoop();
 
   std::filesystem::path folder_;
   int lockFd_ = -1;
+  bool opened_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* set_ = nullptr;
@@ -88,8 +105,26 @@ class SqlitePreferenceStore final : public PreferenceStore {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
-  std::mutex mutex_;
+  std::mutex mutex_;  // the connection
+  std::mutex revisionMutex_;
   std::map<std::string, uint64_t, std::less<>> revisions_;
+
+  struct OwnedWrite {
+    std::string key, prefix, suffix;
+    ListEntry entry;
+  };
+  struct LaterWrite {
+    std::vector<OwnedWrite> writes;
+    WriteDone done;
+  };
+  std::mutex pendingMutex_;
+  std::condition_variable wake_;    // the writer: work, or closing
+  std::condition_variable landed_;  // waiters: a pending write landed or failed
+  std::deque<LaterWrite> queue_;
+  std::map<std::string, int, std::less<>> pendingKeys_;
+  size_t pending_ = 0;  // queued and in flight
+  bool closing_ = false;
+  std::thread writer_;  // started by the first write handed over
 };
 
 }  // namespace doodle::platform

@@ -1,6 +1,7 @@
 #include "store/Repository.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "engine/Log.h"
@@ -80,6 +81,8 @@ struct RateList {
 struct LocalCache {
   StoredList<CharactorList> charactors;
   StoredList<RateList> rates;
+  // Set by the store's writer when a write these lists already show failed.
+  std::shared_ptr<std::atomic<bool>> lostWrite = std::make_shared<std::atomic<bool>>(false);
 };
 std::recursive_mutex gCacheMutex;
 std::unique_ptr<LocalCache> gCache;
@@ -92,6 +95,10 @@ auto WithCache(Body body) -> decltype(body(std::declval<platform::PreferenceStor
   if (!services) return services.error();
   std::lock_guard lock(gCacheMutex);
   if (!gCache) gCache = std::make_unique<LocalCache>();
+  if (gCache->lostWrite->exchange(false)) {
+    gCache->charactors.Forget();
+    gCache->rates.Forget();
+  }
   DocumentStore docs(*(*services)->store, *(*services)->clock, (*services)->dataFolder);
   return body(*(*services)->store, docs, *gCache);
 }
@@ -273,29 +280,77 @@ Result<std::vector<core::CharactorPtr>> Repository::GetCharactorsSortedRate() {
   return sorted;
 }
 
+namespace {
+
+// Caller holds the cache lock; the record is checked already.
+Status MergeLocked(platform::PreferenceStore& store, DocumentStore& docs, LocalCache& cache,
+                   const core::Charactor& charactor) {
+  if (Status s = cache.charactors.Load(store, docs); !s) return s;
+  // The cache keeps its own copy: the caller goes on changing the record it merged.
+  core::CharactorPtr record = CopyRecord(charactor);
+  if (cache.charactors.Find(charactor.id) != cache.charactors.npos) return cache.charactors.Put(store, record);
+  auto rate = Repository::NewRate(charactor.id, Repository::DefaultRate);
+  if (!rate) return rate.error();
+  if (Status s = cache.rates.Load(store, docs); !s) return s;
+  if (cache.rates.CanWriteEntry(store) && cache.charactors.CanWriteEntry(store)) {
+    // A new character and its rating land together: one durable write, and never one without the other.
+    if (Status s = store.SetListEntries({cache.charactors.EntryWrite(record), cache.rates.EntryWrite(*rate)}); !s)
+      return s;
+    cache.charactors.Adopt(store, std::move(record));
+    cache.rates.Adopt(store, std::move(*rate));
+    return {};
+  }
+  // The character before its rating, so a failure in between never leaves an orphan rating.
+  if (Status s = cache.charactors.Put(store, std::move(record)); !s) return s;
+  return cache.rates.Put(store, std::move(*rate));
+}
+
+}  // namespace
+
 Status Repository::MergeCharactor(const core::CharactorPtr& charactor) {
   if (!charactor) return Error{"MergeCharactor: no character given"};
   // Refused here rather than stored and skipped on every later read.
   if (Status s = RecordLimits::CheckCharactor(*charactor); !s) return s;
   return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
+    return MergeLocked(store, docs, cache, *charactor);
+  });
+}
+
+Status Repository::MergeCharactor(const core::CharactorPtr& charactor, std::weak_ptr<engine::MainThreadQueue> queue,
+                                  std::function<void(Status)> durable) {
+  if (!charactor) return Error{"MergeCharactor: no character given"};
+  if (Status s = RecordLimits::CheckCharactor(*charactor); !s) return s;
+  auto report = [queue = std::move(queue), durable = std::move(durable), id = charactor->id](Status s) mutable {
+    if (!s) engine::Log::Error("store: character " + id + " was not stored: " + s.message());
+    auto target = queue.lock();
+    if (!target || !durable) return;
+    target->Post([durable = std::move(durable), s = std::move(s)]() mutable { durable(std::move(s)); });
+  };
+  return WithCache([&](auto& store, auto& docs, LocalCache& cache) -> Status {
     if (Status s = cache.charactors.Load(store, docs); !s) return s;
-    // The cache keeps its own copy: the caller goes on changing the record it merged.
-    core::CharactorPtr record = CopyRecord(*charactor);
-    if (cache.charactors.Find(charactor->id) != cache.charactors.npos) return cache.charactors.Put(store, record);
-    auto rate = NewRate(charactor->id, DefaultRate);
-    if (!rate) return rate.error();
     if (Status s = cache.rates.Load(store, docs); !s) return s;
-    if (cache.rates.CanWriteEntry(store) && cache.charactors.CanWriteEntry(store)) {
-      // A new character and its rating land together: one durable write, and never one without the other.
-      if (Status s = store.SetListEntries({cache.charactors.EntryWrite(record), cache.rates.EntryWrite(*rate)}); !s)
-        return s;
-      cache.charactors.Adopt(store, std::move(record));
-      cache.rates.Adopt(store, std::move(*rate));
+    if (!cache.charactors.CanWriteEntry(store) || !cache.rates.CanWriteEntry(store)) {
+      // Only a store that keeps whole texts gets here: its write cannot be handed over.
+      report(MergeLocked(store, docs, cache, *charactor));
       return {};
     }
-    // The character before its rating, so a failure in between never leaves an orphan rating.
-    if (Status s = cache.charactors.Put(store, std::move(record)); !s) return s;
-    return cache.rates.Put(store, std::move(*rate));
+    core::CharactorPtr record = CopyRecord(*charactor);
+    std::vector<platform::ListWrite> writes{cache.charactors.EntryWrite(record)};
+    std::optional<Rate> rate;
+    if (cache.charactors.Find(charactor->id) == cache.charactors.npos) {
+      auto fresh = NewRate(charactor->id, DefaultRate);
+      if (!fresh) return fresh.error();
+      rate = std::move(*fresh);
+      writes.push_back(cache.rates.EntryWrite(*rate));
+    }
+    store.SetListEntriesLater(std::move(writes),
+                              [lost = cache.lostWrite, report = std::move(report)](Status s) mutable {
+                                if (!s) lost->store(true);
+                                report(std::move(s));
+                              });
+    cache.charactors.Adopt(store, std::move(record));
+    if (rate) cache.rates.Adopt(store, std::move(*rate));
+    return {};
   });
 }
 

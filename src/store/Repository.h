@@ -10,6 +10,7 @@
 
 #include "core/Charactor.h"
 #include "engine/Clock.h"
+#include "engine/MainThreadQueue.h"
 #include "engine/Result.h"
 #include "platform/PreferenceStore.h"
 #include "store/CharaReleased.h"
@@ -68,6 +69,13 @@ class Repository {
   // change in the middle of play does not pay for the first read.
   static Status WarmUp();
   static Status MergeCharactor(const core::CharactorPtr& charactor);
+  // MergeCharactor without waiting for the disk, so finishing a drawing never holds up a frame: the
+  // record is checked and every read sees it at once, and `durable` later runs once on the main
+  // thread (posted to `queue`) with the outcome of the durable write. A failed write is logged and
+  // taken back out of what reads see; with the queue gone, only the log learns of it. An error
+  // returned means nothing was written and `durable` never runs.
+  static Status MergeCharactor(const core::CharactorPtr& charactor, std::weak_ptr<engine::MainThreadQueue> queue,
+                               std::function<void(Status)> durable);
   static Status RemoveCharactor(const core::CharactorPtr& charactor);
 
   static Result<std::vector<Rate>> GetRates();

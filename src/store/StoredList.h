@@ -72,13 +72,20 @@ class StoredList {
     return {};
   }
 
+  // Read the store again on the next Load.
+  void Forget() { loaded_ = false; }
+
   // Put in two steps, for writing entries of several lists in one transaction: when CanWriteEntry,
-  // store EntryWrite(value) with the others, and Adopt the value once the transaction landed.
-  bool CanWriteEntry(platform::PreferenceStore& store) const { return isList_ && store.KeepsLists(); }
+  // store EntryWrite(value) with the others, and Adopt the value once the transaction landed (or was
+  // handed to the store's writer). A key that holds nothing yet becomes a list by its first entry.
+  bool CanWriteEntry(platform::PreferenceStore& store) const {
+    return store.KeepsLists() && (isList_ || (loaded_ && values_.empty()));
+  }
   platform::ListWrite EntryWrite(const Value& value) const {
     return {Traits::key, Shape(), {std::string(Traits::Id(value)), Text(value)}};
   }
   void Adopt(platform::PreferenceStore& store, Value value) {
+    isList_ = true;
     EraseValue(Traits::Id(value));
     AppendValue(std::move(value));
     revision_ = store.Revision(Traits::key);

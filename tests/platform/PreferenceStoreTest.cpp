@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
@@ -90,6 +91,30 @@ TEST_P(PreferenceStoreContractTest, ListsReadAsOneDocumentAndChangeOneEntryAtATi
   EXPECT_THAT(*store_->Keys(), ElementsAre("list"));
 }
 
+// Writes handed over for later read back at once, in order, and each reports once.
+TEST_P(PreferenceStoreContractTest, WritesHandedOverLaterAreReadAtOnceAndReportOnceInOrder) {
+  const ListShape shape{"[", "]"};
+  std::mutex mutex;
+  std::vector<std::string> reported;
+  std::string expected = "[";
+  for (int i = 0; i < 30; ++i) {
+    const std::string id = "e" + std::to_string(i);
+    // The second list shares each transaction, as a character and its rating do.
+    store_->SetListEntriesLater(
+        {{"list", shape, {id, "{\"n\":" + std::to_string(i) + "}"}}, {"other", shape, {id, "0"}}}, [&, id](Status s) {
+          std::lock_guard lock(mutex);
+          reported.push_back(s ? id : s.message());
+        });
+    expected += (i ? "," : "") + std::string("{\"n\":") + std::to_string(i) + "}";
+  }
+  EXPECT_EQ(**store_->Get("list"), expected + "]");
+  EXPECT_EQ(*store_->ListSize("other"), 30u);
+  store_->Flush();
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(reported.size(), 30u);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(reported[static_cast<size_t>(i)], "e" + std::to_string(i));
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreContractTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Sqlite" : "Memory"; });
 
@@ -100,10 +125,15 @@ TEST(SqlitePreferenceStoreTest, KeepsValuesAcrossReopeningInWalMode) {
     ASSERT_TRUE(store.ok()) << store.message();
     ASSERT_TRUE((*store)->Set("charactor", "kept").ok());
     EXPECT_TRUE(std::filesystem::exists(folder / "prefs.sqlite3-wal"));
+    // Still queued when the store closes: closing lands it first.
+    (*store)->SetListEntriesLater({{"list", {"[", "]"}, {"a", "1"}}}, nullptr);
   }
+  // The next start checks every page only when the WAL is left over.
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefs.sqlite3-wal")) << "a clean close leaves no WAL";
   auto store = SqlitePreferenceStore::Open(folder);
   ASSERT_TRUE(store.ok()) << store.message();
   EXPECT_EQ(**(*store)->Get("charactor"), "kept");
+  EXPECT_EQ(**(*store)->Get("list"), "[1]");
   std::filesystem::remove_all(folder.parent_path().parent_path());
 }
 

@@ -145,7 +145,8 @@ TEST_F(GauntletRoadTest, EnteringAgainInEveryStatusLandsOnItsScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(core::ToString(c.status)));
-    GauntletRun run(Data(), [] { return store::UserInfo::Save(); }, [] { return int64_t{0}; });
+    GauntletRun run(
+        Data(), [] { return store::UserInfo::Save(); }, [] { return int64_t{0}; });
     ASSERT_TRUE(run.ToTop());
     if (c.status != OnlineStatus::StandBy) {
       ASSERT_TRUE(run.DecideYourTeam(own_));

@@ -1,5 +1,6 @@
 // The character and rate lists on disk, one row per entry, behind the same documents.
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include "platform/SqlitePreferenceStore.h"
 #include "store/LocalStore.h"
@@ -102,6 +103,51 @@ TEST_F(CharactorRowsTest, ADamagedRowIsKeptAsideAndTheOthersStay) {
   EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("a", "b"));
   ASSERT_EQ(CorruptCopies().size(), 1u);
   EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument({MakeCharactor("a"), MakeCharactor("b")}));
+}
+
+// Finishing a drawing hands the write to the store's writer: reads see the character at once, the
+// outcome comes back through the caller's queue, and a write the disk refused is taken back.
+TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTakenBack) {
+  Reopen();
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("kept")).ok());
+  // The disk refuses some rows from now on, as a full disk would.
+  Repository::Uninstall();
+  store_.reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_ / platform::SqlitePreferenceStore::kDatabaseFile).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TRIGGER refuse BEFORE INSERT ON list_entries WHEN NEW.id LIKE 'refused%'"
+                         " BEGIN SELECT RAISE(ABORT, 'no room left on the disk'); END;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  auto& sqlite = Reopen();
+
+  auto queue = std::make_shared<engine::MainThreadQueue>();
+  std::vector<std::string> outcomes;
+  auto merge = [&](const char* id) {
+    return Repository::MergeCharactor(MakeCharactor(id), queue, [&outcomes, id](Status s) {
+      outcomes.push_back(std::string(id) + (s ? ": ok" : ": failed"));
+    });
+  };
+  ASSERT_TRUE(merge("new").ok());
+  ASSERT_TRUE(merge("refused").ok());
+  ASSERT_TRUE(merge("after").ok());
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("kept", "new", "refused", "after"));
+  EXPECT_TRUE(outcomes.empty()) << "outcomes wait for the caller's frame";
+  sqlite.Flush();
+  queue->Drain();
+  EXPECT_THAT(outcomes, ElementsAre("new: ok", "refused: failed", "after: ok"));
+  EXPECT_TRUE(log_.Contains("refused was not stored"));
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("kept", "new", "after"));
+  EXPECT_EQ(*Repository::GetRate("after"), Repository::DefaultRate);
+  EXPECT_THAT(Stored(Repository::KEY_RATE), ::testing::Not(::testing::HasSubstr("refused")));
+
+  // A queue that is gone by then only misses the outcome.
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("unheard"), std::weak_ptr<engine::MainThreadQueue>(), nullptr));
+  Reopen();
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("kept", "new", "after", "unheard"));
+  EXPECT_TRUE(CorruptCopies().empty());
 }
 
 // The list is kept in memory; what callers do to the records they get must not reach it.

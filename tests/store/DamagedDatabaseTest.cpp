@@ -52,6 +52,8 @@ TEST_F(DamagedDatabaseTest, EachKindOfDamageIsKeptAsideWithItsWalAndTheGameStart
     // SQLite itself resets a WAL that does not belong to the file it opened; a file refused before
     // opening keeps its WAL as it was.
     bool walKept;
+    // A WAL left over says the last close was not clean; without one only the header is checked.
+    bool wal = true;
   };
   const Case cases[] = {
       {"random bytes", [](DamagedDatabaseTest& t) { WriteFile(t.Db(), std::string(8192, '\x5a')); }, true},
@@ -70,13 +72,19 @@ TEST_F(DamagedDatabaseTest, EachKindOfDamageIsKeptAsideWithItsWalAndTheGameStart
          WriteFile(t.Db(), bytes);
        },
        false},
+      {"truncated after a clean close",
+       [](DamagedDatabaseTest& t) {
+         t.MakeStore();
+         fs::resize_file(t.Db(), fs::file_size(t.Db()) - 4096);
+       },
+       true, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     k.damage(*this);
-    WriteFile(folder_ / "prefs.sqlite3-wal", "wal bytes");
+    if (k.wal) WriteFile(folder_ / "prefs.sqlite3-wal", "wal bytes");
     const std::string damaged = ReadFile(Db());
 
     bool isDamaged = false;
@@ -89,11 +97,12 @@ TEST_F(DamagedDatabaseTest, EachKindOfDamageIsKeptAsideWithItsWalAndTheGameStart
     ASSERT_TRUE(started.ok()) << started.message();
     ASSERT_TRUE(started->has_value()) << "the player is told";
     auto copies = CorruptCopies();
-    ASSERT_EQ(copies.size(), k.walKept ? 2u : 1u);
+    const bool walCopied = k.wal && k.walKept;
+    ASSERT_EQ(copies.size(), walCopied ? 2u : 1u);
     std::sort(copies.begin(), copies.end());
     EXPECT_THAT(**started, HasSubstr(copies[0].string()));
     EXPECT_EQ(ReadFile(copies[0]), damaged) << "kept byte for byte";
-    if (k.walKept) {
+    if (walCopied) {
       EXPECT_EQ(copies[1].filename().string(), copies[0].filename().string() + "-wal");
       EXPECT_EQ(ReadFile(copies[1]), "wal bytes");
     }

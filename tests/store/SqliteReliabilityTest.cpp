@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "engine/MainThreadQueue.h"
 #include "platform/Json.h"
 #include "platform/SqlitePreferenceStore.h"
 #include "store/LocalStore.h"
@@ -31,20 +32,42 @@ class SqliteReliabilityTest : public testing::StoreTest {
   }
 };
 
-// The child: merge characters forever, reporting each id only after MergeCharactor returned.
-[[noreturn]] void MergeUntilKilled(const std::filesystem::path& folder, int writeFd, int round) {
+// The child: merge characters forever, reporting each id only once it is durable: when
+// MergeCharactor returned or, with `later`, when the writer's outcome reached the frame, as the game
+// finishes a drawing.
+[[noreturn]] void MergeUntilKilled(const std::filesystem::path& folder, int writeFd, int round, bool later) {
   engine::Log::SetEnabled(false);
   auto store = platform::SqlitePreferenceStore::Open(folder);
   if (!store) _exit(2);
   auto clock = std::make_shared<engine::TestClock>();
   Repository::Install({std::move(*store), clock, folder, nullptr});
+  auto report = [writeFd](const std::string& id) {
+    const std::string line = id + "\n";
+    if (::write(writeFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+  };
+  auto frame = std::make_shared<engine::MainThreadQueue>();
+  int waiting = 0;
   for (int i = 0; i < 100000; ++i) {
     // Every third merge replaces an earlier character of this round instead of adding one.
     const int n = i % 3 == 2 ? i / 2 : i;
     const std::string id = "r" + std::to_string(round) + "-" + std::to_string(n);
-    if (!Repository::MergeCharactor(MakeCharactor(id))) _exit(3);
-    const std::string line = id + "\n";
-    if (::write(writeFd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(4);
+    if (!later) {
+      if (!Repository::MergeCharactor(MakeCharactor(id))) _exit(3);
+      report(id);
+      continue;
+    }
+    ++waiting;
+    Status accepted = Repository::MergeCharactor(MakeCharactor(id), frame, [&, id](Status durable) {
+      if (!durable) _exit(3);
+      --waiting;
+      report(id);
+    });
+    if (!accepted) _exit(3);
+    // A player finishes drawings far slower than the disk takes them; a few may wait.
+    do {
+      frame->Drain();
+      if (waiting > 4) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    } while (waiting > 4);
   }
   _exit(0);
 }
@@ -55,13 +78,14 @@ TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReport
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
   for (; rounds < 40 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+    const bool later = rounds % 2 == 1;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(fds[0]);
-      MergeUntilKilled(folder_, fds[1], rounds);
+      MergeUntilKilled(folder_, fds[1], rounds, later);
     }
     ::close(fds[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(2, 60)(random)));
@@ -88,9 +112,11 @@ TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReport
     std::set<std::string> ids;
     for (const auto& c : *stored) ids.insert(c->id);
     for (const auto& id : reported) ASSERT_TRUE(ids.count(id)) << id << " was reported saved but is missing";
-    auto rates = Repository::GetRates();
+    // A character and its rating land together or not at all.
+    auto rates = Repository::GetRatesById();
     ASSERT_TRUE(rates.ok());
-    EXPECT_GE(rates->size(), reported.size());
+    EXPECT_EQ(rates->size(), ids.size()) << "round " << rounds << (later ? ", written later" : "");
+    for (const auto& id : ids) ASSERT_TRUE(rates->count(id)) << id << " was stored without its rating";
     Repository::Uninstall();
     store_.reset();
   }

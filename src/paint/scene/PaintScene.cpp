@@ -165,9 +165,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
                    palette::WithAlpha(palette::Ink, 0.7f), {.outlined = false, .blocksPointers = true});
   m.cutControls_ = &m.normalToolsBlocker_->AddChild("CutControls");
   m.cutControls_->fillParent = true;
-  layout::AddText(*m.cutControls_, "CutHint", {kLeftX, 112, kColumnWidth, 192},
-                  Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32)
-      .color = palette::Paper;
+  // On its own card: over the dimmed tool buttons the words would mix with their labels.
+  Node& cutHint = layout::AddPanel(*m.cutControls_, "CutHintCard", {kLeftX, 112, kColumnWidth, 224}, palette::Paper);
+  layout::AddText(cutHint, "CutHint", {16, 16, kColumnWidth - 32, 192},
+                  Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32);
   layout::AddButton(*m.cutControls_, "CutCancelButton", {kRightX, 32, kColumnWidth, 80},
                     Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.CancelScissor(); });
   m.cameraControls_ = &m.normalToolsBlocker_->AddChild("CameraControls");
