@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Json.h"
@@ -71,8 +73,12 @@ class GauntletScreensTest : public shell::testing::ShellTest {
     for (int i = 0; i < 6; ++i) ids.push_back(SlotId(prefix + std::to_string(i)));
     return ids;
   }
+  // Answers of the store come from its own thread: each frame also gives it real time.
   bool StepUntil(const std::function<bool()>& done, int frames = 600) {
-    for (int i = 0; i < frames && !done(); ++i) test_.Step();
+    for (int i = 0; i < frames && !done(); ++i) {
+      test_.Step();
+      if (i >= 10) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return done();
   }
   store::StrategyBattleOnlineData& Data() { return Profile().strategyBattleOnlineData; }
