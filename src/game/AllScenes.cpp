@@ -11,6 +11,7 @@
 #include "shell/ShellScenes.h"
 #include "strategy/scene/StrategyBattleScene.h"
 #include "strategy/scene/end/StrategyBattleEndScene.h"
+#include "strategy/scene/select/StrategyBattleSelectScene.h"
 
 namespace doodle::game {
 
@@ -28,6 +29,7 @@ void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& data
   roster::RegisterOnlineScenes(engine.scenes());
   samepicture::RegisterTheSameScenes(engine.scenes());
   strategy::RegisterStrategyBattleScene(engine.scenes());
+  strategy::RegisterStrategyBattleSelectScene(engine.scenes());
   strategy::RegisterStrategyBattleEndScene(engine.scenes());
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
