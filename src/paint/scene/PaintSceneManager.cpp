@@ -165,7 +165,7 @@ void PaintSceneManager::finish() {
     return;
   }
   if (*duplicate) {
-    showError("おなじ えが もう あるよ。 すこし かえてね", "Same picture as a saved one. Change it a little!");
+    showError("おなじ えが もう あるよ。 すこし かえてね", "This picture is already saved. Change it a little!");
     return;
   }
   canvasView_->node().engine().Select(nullptr);
