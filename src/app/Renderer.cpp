@@ -166,25 +166,11 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
     Fill(rect, image.color, alpha);
     return;
   }
-  const SDL_Color tint = ToSdl(image.color, alpha);
-  const SDL_FRect target = ToSdl(rect);
   const engine::Node& node = image.node();
-  const float rotation = node.WorldRotation();
-  const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  const bool straight = rotation == 0 && (!image.flipX || pictures_.BakesFlips());
-  SDL_Texture* texture =
-      straight ? pictures_.Get(*image.picture, tint.a, target, image.flipX) : pictures_.Get(*image.picture, tint.a);
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
-  if (straight) {
-    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
-    return;
-  }
   const Rect nodeRect = node.WorldRect();
   const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
                           nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &target, rotation, &centre, flip);
+  pictures_.Draw(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, node.WorldRotation(), centre);
 }
 
 void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
