@@ -110,6 +110,12 @@ struct Session {
     }
   }
 
+  bool ScreenshotDue() const {
+    if (!pendingScreenshots.empty()) return true;
+    return std::any_of(screenshots.begin(), screenshots.end(),
+                       [this](const ScreenshotRequest& shot) { return shot.seconds <= gameTime + 1e-9; });
+  }
+
   void TakeScreenshots() {
     for (auto it = screenshots.begin(); it != screenshots.end();) {
       if (it->seconds > gameTime + 1e-9) {
@@ -140,7 +146,7 @@ struct Session {
     engine->Step(dt);
     if (engine->input().WasKeyPressed(engine::Key::F11)) window->ToggleFullscreen();
     SyncTextInput();
-    window->BeginCanvas();
+    window->BeginCanvas(ScreenshotDue());
     renderer->Draw(*engine);
     TakeScreenshots();
     window->Present();

@@ -70,6 +70,11 @@ Renderer::~Renderer() = default;
 
 void Renderer::Draw(const engine::Engine& engine) {
   time_ = engine.time().unscaledTime;
+  // A window smaller than the canvas draws at its own size (GameWindow scales the output): text
+  // is then made at that size instead of losing rows to the scaling.
+  float scaleY = 1;
+  SDL_RenderGetScale(renderer_, &textScale_, &scaleY);
+  if (textScale_ <= 0) textScale_ = 1;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const SDL_Color clear = ToSdl(palette::Night, 1);
   SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
@@ -161,34 +166,36 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
     Fill(rect, image.color, alpha);
     return;
   }
-  const SDL_Color tint = ToSdl(image.color, alpha);
-  const SDL_FRect target = ToSdl(rect);
   const engine::Node& node = image.node();
-  const float rotation = node.WorldRotation();
-  const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  const bool straight = rotation == 0 && (!image.flipX || pictures_.BakesFlips());
-  SDL_Texture* texture =
-      straight ? pictures_.Get(*image.picture, tint.a, target, image.flipX) : pictures_.Get(*image.picture, tint.a);
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
-  if (straight) {
-    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
-    return;
-  }
   const Rect nodeRect = node.WorldRect();
   const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
                           nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &target, rotation, &centre, flip);
+  pictures_.Draw(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, node.WorldRotation(), centre);
 }
 
 void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
   if (!texture.texture) return;
   SDL_SetTextureAlphaMod(texture.texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
-  // Whole canvas pixels keep the pixel font sharp.
-  const SDL_FRect target{std::round(x), std::round(y), static_cast<float>(texture.width),
-                         static_cast<float>(texture.height)};
+  // Whole output pixels keep the pixel font sharp; the texture is already at the output's size.
+  const float s = textScale_;
+  const SDL_FRect target{std::round(x * s) / s, std::round(y * s) / s, static_cast<float>(texture.width) / s,
+                         static_cast<float>(texture.height) / s};
   SDL_RenderCopyF(renderer_, texture.texture, nullptr, &target);
+}
+
+int Renderer::OutputSize(int size) const {
+  return textScale_ == 1 ? size : std::max(8, static_cast<int>(std::lround(static_cast<float>(size) * textScale_)));
+}
+
+SDL_FPoint Renderer::MeasureText(const std::string& text, int size, int wrapWidth, int align) {
+  const int outputWrap = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * textScale_))) : 0;
+  const SDL_Point measured = text_.Measure(text, OutputSize(size), outputWrap, align);
+  return {static_cast<float>(measured.x) / textScale_, static_cast<float>(measured.y) / textScale_};
+}
+
+const TextTexture& Renderer::TextOf(const std::string& text, int size, SDL_Color color, int wrapWidth, int align) {
+  const int outputWrap = wrapWidth > 0 ? std::max(1, static_cast<int>(std::lround(wrapWidth * textScale_))) : 0;
+  return text_.Get(text, OutputSize(size), color, outputWrap, align);
 }
 
 Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
@@ -197,14 +204,21 @@ Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
   const int align = TtfAlign(label.align);
   int size = SnapFontSize(static_cast<float>(label.size));
   SDL_Color color = ToSdl(label.color, 1);
-  SDL_Point measured{};
+  SDL_FPoint measured{};
   for (;; size -= 16) {
-    measured = text_.hasFont() ? SDL_Point{text_.Get(label.text, size, color, wrapWidth, align).width,
-                                           text_.Get(label.text, size, color, wrapWidth, align).height}
-                               : text_.Measure(label.text, size, wrapWidth, align);
-    // Fit by the nominal size per line: the font's line box is taller than the glyphs.
-    const int lines = std::max(1, static_cast<int>(std::lround(static_cast<float>(measured.y) / text_.LineSkip(size))));
-    const bool fits = lines * size <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
+    if (text_.hasFont()) {
+      // Measured from the texture that is drawn, so the label is made once.
+      const TextTexture& made = TextOf(label.text, size, color, wrapWidth, align);
+      measured = {static_cast<float>(made.width) / textScale_, static_cast<float>(made.height) / textScale_};
+    } else {
+      measured = MeasureText(label.text, size, wrapWidth, align);
+    }
+    // The glyphs of the last line fill its nominal size, but every line before it takes the font's
+    // whole line box, which is half as tall again.
+    const float lineSkip = static_cast<float>(text_.LineSkip(OutputSize(size))) / textScale_;
+    const int lines = std::max(1, static_cast<int>(std::lround(measured.y / lineSkip)));
+    const float glyphs = static_cast<float>(lines - 1) * lineSkip + static_cast<float>(size);
+    const bool fits = glyphs <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
     if (fits || !label.shrinkToFit || size <= 16) break;
   }
   float x = rect.x;
@@ -224,10 +238,10 @@ Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
   }
   if (label.shadow) {
     const float offset = size >= 32 ? kU : kU / 2;
-    DrawTextTexture(text_.Get(label.text, size, ToSdl(palette::Ink, 1), wrapWidth, align), x + offset, y + offset,
+    DrawTextTexture(TextOf(label.text, size, ToSdl(palette::Ink, 1), wrapWidth, align), x + offset, y + offset,
                     alpha * label.color.a);
   }
-  DrawTextTexture(text_.Get(label.text, size, color, wrapWidth, align), x, y, alpha * label.color.a);
+  DrawTextTexture(TextOf(label.text, size, color, wrapWidth, align), x, y, alpha * label.color.a);
   return {x, y, static_cast<float>(measured.x), static_cast<float>(measured.y)};
 }
 
@@ -277,10 +291,9 @@ void Renderer::DrawInputField(const ui::InputField& field, Rect rect, float alph
   if (!field.isFocused()) return;
   const int size = SnapFontSize(static_cast<float>(field.fontSize));
   const std::string before = RenderableText(engine::Utf8::Prefix(field.text(), field.caret()));
-  const float caretX = inner.x + (before.empty() ? 0 : text_.Measure(before, size, 0, TTF_WRAPPED_ALIGN_LEFT).x);
+  const float caretX = inner.x + (before.empty() ? 0 : MeasureText(before, size, 0, TTF_WRAPPED_ALIGN_LEFT).x);
   if (!field.composition().empty()) {
-    const float compositionWidth =
-        text_.Measure(RenderableText(field.composition()), size, 0, TTF_WRAPPED_ALIGN_LEFT).x;
+    const float compositionWidth = MeasureText(RenderableText(field.composition()), size, 0, TTF_WRAPPED_ALIGN_LEFT).x;
     Fill({caretX, drawn.y + size, compositionWidth, kU / 2}, palette::Sea, alpha);
   }
   const bool caretOn = static_cast<int64_t>(time_ * 2) % 2 == 0;  // blinks twice a second

@@ -65,6 +65,10 @@ class Renderer {
   // Draws the label inside rect, vertically centred; returns the drawn text's rect.
   engine::Rect DrawLabel(const Label& label, engine::Rect rect, float alpha);
   void DrawTextTexture(const TextTexture& texture, float x, float y, float alpha);
+  // Text in canvas units, made at the output's own pixel size.
+  int OutputSize(int size) const;
+  SDL_FPoint MeasureText(const std::string& text, int size, int wrapWidth, int align);
+  const TextTexture& TextOf(const std::string& text, int size, SDL_Color color, int wrapWidth, int align);
 
   SDL_Renderer* renderer_;
   TextCache text_;
@@ -73,6 +77,7 @@ class Renderer {
   engine::Picture saturationSquare_;
   float squareHue_ = -1;
   double time_ = 0;
+  float textScale_ = 1;  // output pixels per canvas pixel
   std::vector<std::function<void()>> overlays_;
 };
 

@@ -30,7 +30,8 @@ std::filesystem::path TextCache::DefaultFontFile() {
   return "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf";
 }
 
-TextCache::TextCache(SDL_Renderer* renderer, const std::filesystem::path& fontFile) : renderer_(renderer) {
+TextCache::TextCache(SDL_Renderer* renderer, const std::filesystem::path& fontFile)
+    : renderer_(renderer), fontFile_(fontFile) {
   if (TTF_Init() != 0) {
     engine::Log::Error(std::string("Text is drawn as boxes: SDL_ttf does not start: ") + TTF_GetError());
     return;
@@ -55,10 +56,25 @@ TextCache::~TextCache() {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   for (auto* font : fonts_)
     if (font) TTF_CloseFont(font);
+  for (auto& [size, font] : otherSizes_)
+    if (font) TTF_CloseFont(font);
   if (TTF_WasInit()) TTF_Quit();
 }
 
-TTF_Font* TextCache::Font(int size) const { return fonts_[std::clamp(size / 16, 1, 4) - 1]; }
+TTF_Font* TextCache::Font(int size) const {
+  if (size % 16 == 0 || !hasFont()) return fonts_[std::clamp(size / 16, 1, 4) - 1];
+  size = std::clamp(size, 8, 64);
+  auto [it, added] = otherSizes_.try_emplace(size, nullptr);
+  if (added) {
+    it->second = TTF_OpenFont(fontFile_.c_str(), size);
+    if (it->second)
+      TTF_SetFontHinting(it->second, TTF_HINTING_MONO);
+    else
+      engine::Log::Warning("Font at " + std::to_string(size) + " px: " + TTF_GetError());
+  }
+  // A size that does not open falls back to the nearest standard one.
+  return it->second ? it->second : fonts_[std::clamp((size + 8) / 16, 1, 4) - 1];
+}
 
 SDL_Point TextCache::Measure(const std::string& text, int size, int wrapWidth, int align) {
   if (text.empty()) return {0, size};

@@ -18,7 +18,8 @@ struct TextTexture {
   uint64_t lastUsedFrame = 0;
 };
 
-// DotGothic16 at 16, 32, 48 and 64 px; rendered lines are cached as textures until unused for a while.
+// DotGothic16 at 16, 32, 48 and 64 px, and at any other pixel size a smaller window asks for;
+// rendered lines are cached as textures until unused for a while.
 class TextCache {
  public:
   // DOODLE_BRAWL_FONT overrides the font file.
@@ -48,7 +49,10 @@ class TextCache {
   TTF_Font* Font(int size) const;
 
   SDL_Renderer* renderer_;
+  std::filesystem::path fontFile_;
   std::array<TTF_Font*, 4> fonts_{};
+  // Opened on first use; a window that is resized often still asks only for a few sizes.
+  mutable std::unordered_map<int, TTF_Font*> otherSizes_;
   std::unordered_map<std::string, TextTexture> entries_;
   uint64_t frame_ = 0;
 };

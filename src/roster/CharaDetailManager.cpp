@@ -47,11 +47,22 @@ std::optional<CharaDetailManager::Status> CharaDetailManager::ParseStatus(std::s
   return std::nullopt;
 }
 
-std::string_view CharaDetailManager::RankLabel(int rank) {
-  static constexpr std::array<std::string_view, 11> labels{"F", "E",  "D",   "C",      "B",        "A",
-                                                           "S", "SS", "SSS", "Ultra!", "Perfect!!"};
-  if (rank < 0 || rank >= static_cast<int>(labels.size())) return {};
-  return labels[static_cast<size_t>(rank)];
+std::string_view CharaDetailManager::RankLabel(int rank) { return shell::chara_status::RankLabel(rank); }
+
+std::optional<shell::chara_status::Statistic> CharaDetailManager::StatisticOf(const core::Charactor& c, Status status) {
+  const auto seven = shell::chara_status::SevenStatistics(c);
+  switch (status) {
+    case Status::rare: return std::nullopt;
+    case Status::hitpoint: return seven[0];
+    case Status::attackpoint: return seven[1];
+    case Status::hissatsuattackpoint: return shell::chara_status::SpecialAttack(c);
+    case Status::diffencepoint: return seven[2];
+    case Status::speedpoint: return seven[3];
+    case Status::hissatsurate: return seven[4];
+    case Status::hitrate: return seven[5];
+    case Status::dodgerate: return seven[6];
+  }
+  return std::nullopt;
 }
 
 std::string CharaDetailManager::ValueText(const core::Charactor& c, Status status) {
@@ -91,6 +102,10 @@ void CharaDetailManager::Refresh() {
   charactor = interface_ ? interface_->charactor : nullptr;
   rate = interface_ ? interface_->rate : std::nullopt;
   if (!charactor) {
+    for (size_t i = 0; i < Rows().size(); ++i) {
+      SetActive(releaseButtons[i], false);
+      SetActive(releaseTexts[i], false);
+    }
     ShowError("キャラクターが みつかりません", "No character to show");
     return;
   }
@@ -121,8 +136,14 @@ void CharaDetailManager::Refresh() {
     SetActive(releaseButtons[i], !shown);
     SetInteractable(releaseButtons[i], coins >= kReleasePrice);
     SetActive(releaseTexts[i], shown);
-    if (shown) SetText(releaseTexts[i], ValueText(*charactor, Rows()[i].status));
+    if (!shown) continue;
+    if (auto statistic = StatisticOf(*charactor, Rows()[i].status))
+      shell::chara_status::SetBar(bars[i], *statistic);
+    else
+      SetText(releaseTexts[i], ValueText(*charactor, Rows()[i].status));
   }
+  // The element is never hidden: the picture already shows it to anyone who looks.
+  shell::chara_status::SetElementBadge(elementBadge, *charactor);
   // A rate of 0 is a character without a rating record: shown as the starting rate, as on the roster.
   SetActive(rateGO, rate.has_value());
   if (rate) SetText(rateText, ChooseCharactor::RateLabel(*rate));

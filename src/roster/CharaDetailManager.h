@@ -12,6 +12,7 @@
 #include "engine/Node.h"
 #include "share/CharacterCard.h"
 #include "shell/CharaDetailInterface.h"
+#include "shell/CharaStatusView.h"
 #include "store/CharaStatusReleased.h"
 
 namespace doodle::roster {
@@ -45,6 +46,8 @@ class CharaDetailManager : public engine::Behaviour {
   static std::optional<Status> ParseStatus(std::string_view statusstring);
   // "F" … "Perfect!!" for ranks 0–10, empty otherwise.
   static std::string_view RankLabel(int rank);
+  // The bar of a statistic row (none for the rank).
+  static std::optional<shell::chara_status::Statistic> StatisticOf(const core::Charactor& charactor, Status status);
   // What the row's text shows for this character.
   static std::string ValueText(const core::Charactor& charactor, Status status);
 
@@ -66,7 +69,10 @@ class CharaDetailManager : public engine::Behaviour {
 
   engine::NodeRef image, nameText, rateGO, rateText, birthdayText, commentText, shojiCoinCountText, backButton,
       deleteButton, confirmPanel, confirmYesButton, confirmNoButton, errorText;
+  // A statistic's text is its bar's number and releaseTexts holds the bar's row; the rank's is a text.
   std::array<engine::NodeRef, 9> releaseButtons, releaseTexts;
+  std::array<shell::chara_status::Bar, 9> bars;
+  shell::chara_status::ElementBadge elementBadge;
 
  private:
   void ShowError(std::string_view japanese, std::string_view english);

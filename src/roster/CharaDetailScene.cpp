@@ -1,11 +1,12 @@
-// The detail screen's layout: a dimmed backdrop over the scene below, the drawing at 8× on the
-// left, the revealable values in two columns on the right.
+// The detail screen's layout: a dimmed backdrop over the scene below, the drawing at 6× on the
+// left, the element and the revealable values as bars on the right.
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "roster/CharaDetailManager.h"
 #include "roster/CharaSharePanel.h"
 #include "roster/RosterScenes.h"
 #include "sceneutil/Layout.h"
+#include "shell/CharaStatusView.h"
 
 namespace doodle::roster {
 
@@ -42,43 +43,61 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   auto& manager = root.AddComponent<CharaDetailManager>();
   engine::Node& card = AddPanel(root, "DetailCard", {32, 32, 1216, 656}, palette::Paper);
 
+  // Left: the drawing at 6× with what is always known about it, and the screen's buttons.
   manager.nameText = AddText(card, "nameText", {32, 16, 432, 64}, "", 48).node().Ref();
-  AddPanel(card, "PictureFrame", {32, 88, 432, 432}, palette::White);
-  manager.image = AddImage(card, "image", {48, 104, 400, 400}).node().Ref();
-  manager.birthdayText = AddText(card, "birthdayText", {176, 528, 288, 48}, "", 32).node().Ref();
-  AddText(card, "BirthdayLabel", {32, 528, 144, 48}, ui::MultilingualText{"うまれ", "Born"}, 32);
+  AddPanel(card, "PictureFrame", {80, 88, 336, 336}, palette::White);
+  manager.image = AddImage(card, "image", {98, 106, 300, 300}).node().Ref();
+  AddText(card, "BirthdayLabel", {32, 436, 144, 40}, ui::MultilingualText{"うまれ", "Born"}, 32);
+  manager.birthdayText = AddText(card, "birthdayText", {176, 436, 288, 40}, "", 32).node().Ref();
   engine::Node& rateGO = card.AddChild("rateGO");
-  rateGO.SetRect(32, 576, 432, 48);
-  AddText(rateGO, "RateLabel", {0, 0, 144, 48}, ui::MultilingualText{"レート", "Rate"}, 32);
-  manager.rateText = AddText(rateGO, "rateText", {144, 0, 288, 48}, "", 32).node().Ref();
+  rateGO.SetRect(32, 480, 432, 40);
+  AddText(rateGO, "RateLabel", {0, 0, 144, 40}, ui::MultilingualText{"レート", "Rate"}, 32);
+  manager.rateText = AddText(rateGO, "rateText", {144, 0, 288, 40}, "", 32).node().Ref();
   manager.rateGO = rateGO.Ref();
+  manager.errorText = AddText(card, "DetailError", {32, 524, 432, 40}, "", 32, palette::Fire).node().Ref();
 
-  manager.commentText = AddText(card, "commentText", {496, 16, 688, 112}, "", 32).node().Ref();
+  // Right: the comment, the element, then the rank and statistics that coins reveal.
+  manager.commentText = AddText(card, "commentText", {496, 16, 688, 80}, "", 32).node().Ref();
   Component<ui::Text>(manager.commentText)->align = ui::TextAlign::Left;
-  engine::Node& coins = AddPanel(card, "CoinPanel", {496, 136, 320, 56}, palette::Gold);
-  AddText(coins, "CoinLabel", {8, 4, 160, 48}, ui::MultilingualText{"コイン", "Coins"}, 32);
-  manager.shojiCoinCountText = AddText(coins, "shojiCoinCountText", {168, 4, 144, 48}, "", 32).node().Ref();
-  AddText(card, "PriceHint", {832, 136, 352, 56}, ui::MultilingualText{"ひらく: 20 コイン", "Reveal: 20 coins"}, 32);
+  manager.elementBadge = shell::chara_status::AddElementBadge(card, "Element", {496, 104, 336, 52});
+  engine::Node& coins = AddPanel(card, "CoinPanel", {496, 596, 320, 48}, palette::Gold);
+  AddText(coins, "CoinLabel", {8, 0, 160, 48}, ui::MultilingualText{"コイン", "Coins"}, 32);
+  manager.shojiCoinCountText = AddText(coins, "shojiCoinCountText", {168, 0, 144, 48}, "", 32).node().Ref();
+  AddText(card, "PriceHint", {832, 596, 352, 48}, ui::MultilingualText{"ひらく: 20 コイン", "Reveal: 20 coins"}, 32);
 
   const auto& rows = CharaDetailManager::Rows();
   for (size_t i = 0; i < rows.size(); ++i) {
-    const float x = 496 + static_cast<float>(i / 5) * 352;
-    const float y = 208 + static_cast<float>(i % 5) * 72;
-    AddText(card, std::string(rows[i].name) + "Label", {x, y + 8, 160, 48}, RowLabel(rows[i].status), 32);
-    manager.releaseButtons[i] =
-        AddButton(card, std::string(rows[i].button), {x + 168, y, 160, 64}, ui::MultilingualText{"ひらく", "Open"})
-            .node()
-            .Ref();
-    Component<ui::Button>(manager.releaseButtons[i])->fill = palette::Sky;
-    manager.releaseTexts[i] = AddText(card, std::string(rows[i].text), {x + 168, y + 8, 160, 48}, "", 32).node().Ref();
+    // The rank shares the element's line; the eight statistics take a line each, the coins below.
+    const bool rank = rows[i].status == CharaDetailManager::Status::rare;
+    const float x = rank ? 848 : 496;
+    const float y = rank ? 104 : 164 + static_cast<float>(i - 1) * 54;
+    const float labelWidth = rank ? 128 : 176;
+    auto& label = AddText(card, std::string(rows[i].name) + "Label", {x, y, labelWidth, 52}, RowLabel(rows[i].status));
+    label.align = ui::TextAlign::Left;
+    // 52 px is the least a button needs for its 32 px label.
+    const engine::Rect value{x + labelWidth, y, rank ? 1184 - x - labelWidth : 512, 52};
+    auto& open = AddButton(card, std::string(rows[i].button), {value.x, value.y, rank ? value.width : 200, 52},
+                           ui::MultilingualText{"ひらく", "Open"});
+    open.fill = palette::Sky;
+    manager.releaseButtons[i] = open.node().Ref();
+    if (rank) {
+      auto& letter = AddText(card, std::string(rows[i].text), value, "", 32);
+      letter.align = ui::TextAlign::Left;
+      manager.releaseTexts[i] = letter.node().Ref();
+      continue;
+    }
+    manager.bars[i] =
+        shell::chara_status::AddBar(card, std::string(rows[i].name) + "Bar", value, RowLabel(rows[i].status), 0);
+    // The number keeps the row's own name: it is what the reveal shows.
+    manager.bars[i].value.Get()->SetName(std::string(rows[i].text));
+    manager.releaseTexts[i] = manager.bars[i].row;
   }
 
-  manager.errorText = AddText(card, "DetailError", {496, 568, 368, 64}, "", 32, palette::Fire).node().Ref();
   manager.deleteButton =
-      AddButton(card, "DeleteButton", {880, 568, 144, 64}, ui::MultilingualText{"けす", "Delete"}).node().Ref();
+      AddButton(card, "DeleteButton", {180, 572, 136, 64}, ui::MultilingualText{"けす", "Delete"}).node().Ref();
   Component<ui::Button>(manager.deleteButton)->fill = palette::Fire;
   Component<ui::Button>(manager.deleteButton)->textColor = palette::White;
-  manager.backButton = AddBackButton(card, "DetailBackButton", {1040, 568, 144, 64}).node().Ref();
+  manager.backButton = AddBackButton(card, "DetailBackButton", {328, 572, 136, 64}).node().Ref();
 
   engine::Node& confirm =
       AddPanel(root, "ConfirmPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);
@@ -99,7 +118,7 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
 
   auto& share = root.AddComponent<CharaSharePanel>();
   share.openButton =
-      AddButton(card, "ShareButton", {848, 496, 328, 64}, ui::MultilingualText{"シェア", "Share"}).node().Ref();
+      AddButton(card, "ShareButton", {32, 572, 136, 64}, ui::MultilingualText{"シェア", "Share"}).node().Ref();
   Component<ui::Button>(share.openButton)->fill = palette::Gold;
   engine::Node& sharing =
       AddPanel(root, "SharePanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);

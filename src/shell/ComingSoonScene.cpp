@@ -15,6 +15,8 @@ namespace {
 
 namespace palette = engine::palette;
 namespace ui = engine::ui;
+// A sample with a 50 × 50 picture, so 4× is exactly 200 px.
+constexpr int kComingSoonSample = 20;
 
 ui::MultilingualText ModeTitle(std::string_view name) {
   if (name == scene::CharaChoose) return {"キャラクター いちらん", "Characters"};
@@ -39,15 +41,15 @@ void Build(engine::SceneContext& context, std::string name) {
   art::AddSky(root);
   engine::Node& card =
       layout::AddPanel(root, "ComingSoonPanel", {240, 120, 800, 400}, palette::Paper, {.blocksPointers = true});
-  layout::AddText(card, "ComingSoonTitle", {32, 32, 736, 64}, ModeTitle(name), 48, palette::Sea);
-  layout::AddText(card, "ComingSoonText", {32, 128, 736, 128},
+  layout::AddText(card, "ComingSoonTitle", {32, 24, 736, 64}, ModeTitle(name), 48, palette::Sea);
+  // A drawing, not a tile: a square with a mark on it read as one more button.
+  engine::Node& frame = layout::AddPanel(card, "ComingSoonArt", {32, 112, 224, 224}, palette::White);
+  auto& art = layout::AddImage(frame, "ComingSoonPicture", {12, 12, 200, 200});
+  art.picture = art::SamplePicture(kComingSoonSample);
+  layout::AddText(card, "ComingSoonText", {288, 112, 480, 160},
                   ui::MultilingualText{"このモードは じゅんびちゅう！ もうすこし まってね。",
                                        "This mode is coming soon! Check back after the next update."},
                   32);
-  engine::Node& paw = card.AddChild("ComingSoonArt");
-  paw.SetRect(32, 256, 112, 112);
-  layout::AddPanel(paw, "ComingSoonSign", {0, 0, 112, 112}, palette::Gold);
-  layout::AddText(paw, "ComingSoonSignText", {0, 24, 112, 64}, "!", 64, palette::Ink);
   engine::Engine* owner = &context.engine;
   auto& back =
       layout::AddButton(card, "BackButton", {480, 296, 288, 72}, ui::MultilingualText{"タイトルへ", "Back to title"});

@@ -175,9 +175,11 @@ bool SceneChanger::GoToBattleOnlineEntry(core::CharactorPtr charactor) {
 
 bool SceneChanger::GoToStrategyBattleSelectManager(core::CharactorPtr leftBoss, core::CharactorPtr rightBoss,
                                                    Charactors lefts, Charactors rights,
-                                                   std::function<void()> onBackButton) {
+                                                   std::function<void()> onBackButton,
+                                                   std::optional<int32_t> rightCpu) {
   if (!Accept(scene::StrategyBattleSelect)) return false;
   SB::whenCharaSelectSceneBackButton = std::move(onBackButton);
+  SB::rightCpuConsecutiveWins = rightCpu;
   return GoToStrategyBattleSelectManager(std::move(leftBoss), std::move(rightBoss), std::move(lefts),
                                          std::move(rights));
 }
@@ -194,8 +196,10 @@ bool SceneChanger::GoToStrategyBattleSelectManager(core::CharactorPtr leftBoss, 
 
 bool SceneChanger::GoToStrategyBattle(Charactors charactorsLeft, core::CharactorPtr bossLeft,
                                       Charactors charactorsRight, core::CharactorPtr bossRight, int timeLimit,
-                                      int castleLife, std::function<void()> whenBattleEndBackButton) {
+                                      int castleLife, std::function<void()> whenBattleEndBackButton,
+                                      std::optional<int32_t> rightCpu) {
   if (!Accept(scene::StrategyBattle)) return false;
+  SB::rightCpuConsecutiveWins = rightCpu;
   SB::charactorsLeft = charactorsLeft;
   SB::bossLeft = bossLeft;
   SB::charactorsRight = charactorsRight;
@@ -230,6 +234,7 @@ Status SceneChanger::GoToStrategyBattleOnline(Charactors rivalTeam, Charactors y
   SB::bossRight = yourTeam.front();
   SB::charactorsRight.assign(yourTeam.begin() + 1, yourTeam.end());
   SB::timeLimit = 240;
+  SB::rightCpuConsecutiveWins.reset();
   SB::castleLifeLeft = 8000;
   SB::castleLifeRight = (*profile)->strategyBattleOnlineData.GetYourTeamHitPoint();
   SB::whenBattleStarted = std::move(whenBattleStarted);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,13 +54,16 @@ class SceneChanger : public engine::Behaviour {
   bool GoToBattleOnlineSelect();
   bool GoToBattleOnlineEntry();
   bool GoToBattleOnlineEntry(core::CharactorPtr charactor);
+  // rightCpu: the computer plays 2P at this strength (consecutive wins); none for two people.
   bool GoToStrategyBattleSelectManager(core::CharactorPtr leftBoss, core::CharactorPtr rightBoss, Charactors lefts,
-                                       Charactors rights, std::function<void()> onBackButton);
+                                       Charactors rights, std::function<void()> onBackButton,
+                                       std::optional<int32_t> rightCpu = std::nullopt);
   bool GoToStrategyBattleSelectManager(core::CharactorPtr leftBoss, core::CharactorPtr rightBoss, Charactors lefts,
                                        Charactors rights);
   bool GoToStrategyBattle(Charactors charactorsLeft, core::CharactorPtr bossLeft, Charactors charactorsRight,
                           core::CharactorPtr bossRight, int timeLimit, int castleLife,
-                          std::function<void()> whenBattleEndBackButton);
+                          std::function<void()> whenBattleEndBackButton,
+                          std::optional<int32_t> rightCpu = std::nullopt);
   // Both teams need their boss first; an empty team is refused before anything changes.
   Status GoToStrategyBattleOnline(Charactors rivalTeam, Charactors yourTeam, std::function<void()> whenLose,
                                   std::function<void()> whenBattleStarted,

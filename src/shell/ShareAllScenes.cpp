@@ -26,6 +26,7 @@ void ShareAllScenes::ResetAll() {
   S::battleResult = S::BattleResult(S::Winner::winnerLeft, 1000);
   S::battleType = S::BattleType::Invalid;
   S::whenBattleStarted = nullptr;
+  S::rightCpuConsecutiveWins.reset();
 }
 
 std::string_view ToString(ShareAllScenes::StrategyBattle::Winner winner) {

@@ -77,6 +77,9 @@ class ShareAllScenes {
     static inline BattleResult battleResult{Winner::winnerLeft, 1000};
     static inline BattleType battleType = BattleType::Invalid;
     static inline std::function<void()> whenBattleStarted;
+    // An offline battle against the computer: it plays the right side, planning with this many
+    // consecutive wins. None: two people.
+    static inline std::optional<int32_t> rightCpuConsecutiveWins;
   };
 
   // Back to the start-of-process values (tests, and a fresh run of the flow).

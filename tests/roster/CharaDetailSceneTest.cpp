@@ -1,5 +1,6 @@
 #include "roster/CharaDetailManager.h"
 #include "roster/RosterFixture.h"
+#include "shell/CharaStatusView.h"
 #include "store/CharaReleased.h"
 
 namespace doodle::roster::testing {
@@ -28,6 +29,8 @@ TEST_F(CharaDetailSceneTest, FreshCharacterShowsOnlyWhatIsFree) {
   EXPECT_EQ(TextOf("shojiCoinCountText"), "100");
   EXPECT_FALSE(TextOf("commentText").empty());
   EXPECT_FALSE(Active("rateGO"));
+  // The element is free: the picture shows it anyway.
+  EXPECT_EQ(TextOf("ElementName"), "Element: " + shell::chara_status::ElementName(c->MyZokusei()).english);
   for (const auto& row : CharaDetailManager::Rows()) {
     EXPECT_TRUE(Active(row.button)) << row.button;
     EXPECT_TRUE(Interactable(row.button)) << row.button;
@@ -51,6 +54,10 @@ TEST_F(CharaDetailSceneTest, RevealsPayTwentyEachAndStopAtTooFewCoins) {
   ASSERT_TRUE(scene.Press("hitpointReleasButton"));
   EXPECT_EQ(TextOf("hitpointText"), "900");
   EXPECT_FALSE(Active("hitpointReleasButton"));
+  // Its bar against the best a drawing can get, 999.
+  EXPECT_NEAR(scene.Find("hitpointBarFill")->WorldRect().width,
+              scene.Find("hitpointBarTrack")->WorldRect().width * 900 / 999, 0.01f);
+  EXPECT_FALSE(Active("speedpointBarFill"));
   ASSERT_TRUE(scene.Press("speedpointReleaseButton"));
   EXPECT_EQ(TextOf("speedpointText"), "40");
   EXPECT_EQ(TextOf("shojiCoinCountText"), "5");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -12,11 +13,12 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "shell/CharaStatusView.h"
 
 namespace doodle::paint {
 
-// The finishing panel: the new character's picture, its generated name (editable), its comment
-// and rank, the special move's name and colour; its finish button stores the character and hands
+// The finishing panel: the new character's picture, its generated name (editable), its comment,
+// element, rank and statistics, the special move's name and colour; its finish button stores the character and hands
 // it to the callback, once. Build() makes its nodes under a parent, hidden.
 class NameAndColorSetting : public engine::Behaviour {
  public:
@@ -51,6 +53,9 @@ class NameAndColorSetting : public engine::Behaviour {
   engine::ui::InputField* hissatsuNameInputField = nullptr;
   engine::ui::ColorPicker* hissatsuwazaColor = nullptr;
   engine::ui::Text* commentText = nullptr;
+  shell::chara_status::ElementBadge elementBadge;
+  engine::ui::Text* rankText = nullptr;
+  std::array<shell::chara_status::Bar, 7> bars;
   engine::ui::Text* errorText = nullptr;
   engine::ui::Button* finishButton = nullptr;
   // Outcomes of the store's writer wait here for the frame.

@@ -149,7 +149,8 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   layout::AddText(root, "PreviewTitle", {kRightX + 16, 296, kColumnWidth - 32, 32},
                   Both("いまの え だと…", "This drawing gives"), 16);
   m.previewText_ = &layout::AddText(root, "PreviewText", {kRightX + 16, 336, kColumnWidth - 32, 160}, "", 32);
-  m.errorText_ = &layout::AddText(root, "ErrorText", {kRightX, 528, kColumnWidth, 160}, "", 32);
+  // Four lines at 32 px: the longest message still reads at full size.
+  m.errorText_ = &layout::AddText(root, "ErrorText", {kRightX, 520, kColumnWidth, 176}, "", 32);
   m.errorText_->color = palette::Fire;
   m.errorText_->node().SetActive(false);
   m.messageText_ = &layout::AddText(root, "MessageText", {kCanvasRect.x, 640, kCanvasRect.width, 64}, "", 16);
@@ -165,9 +166,10 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
                    palette::WithAlpha(palette::Ink, 0.7f), {.outlined = false, .blocksPointers = true});
   m.cutControls_ = &m.normalToolsBlocker_->AddChild("CutControls");
   m.cutControls_->fillParent = true;
-  layout::AddText(*m.cutControls_, "CutHint", {kLeftX, 112, kColumnWidth, 192},
-                  Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32)
-      .color = palette::Paper;
+  // On its own card: over the dimmed tool buttons the words would mix with their labels.
+  Node& cutHint = layout::AddPanel(*m.cutControls_, "CutHintCard", {kLeftX, 112, kColumnWidth, 224}, palette::Paper);
+  layout::AddText(cutHint, "CutHint", {16, 16, kColumnWidth - 32, 192},
+                  Both("のこしたい ところを ぐるっと かこんでね", "Draw around the part you want to keep"), 32);
   layout::AddButton(*m.cutControls_, "CutCancelButton", {kRightX, 32, kColumnWidth, 80},
                     Both("やめる (Esc)", "Cancel (Esc)"), [&m] { m.CancelScissor(); });
   m.cameraControls_ = &m.normalToolsBlocker_->AddChild("CameraControls");

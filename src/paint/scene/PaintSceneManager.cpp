@@ -1,6 +1,8 @@
 #include "paint/scene/PaintSceneManager.h"
 
 #include <exception>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "core/Charactor.h"
@@ -61,6 +63,26 @@ bool HasPaint(const engine::Picture& picture) {
   return false;
 }
 
+// The photo list opens where the player last looked; kept as plain text under its own key.
+std::optional<std::filesystem::path> RecalledPhotoFolder() {
+  auto services = store::Repository::Installed();
+  if (!services || !(*services)->store) return std::nullopt;
+  auto text = (*services)->store->Get(PaintSceneManager::kPhotoFolderKey);
+  if (!text) {
+    engine::Log::Warning("Paint: the last photo folder is unreadable: " + text.message());
+    return std::nullopt;
+  }
+  if (!*text || (*text)->empty()) return std::nullopt;
+  return std::filesystem::path(**text);
+}
+
+void RememberPhotoFolder(const std::filesystem::path& folder) {
+  auto services = store::Repository::Installed();
+  if (!services || !(*services)->store) return;
+  if (Status stored = (*services)->store->Set(PaintSceneManager::kPhotoFolderKey, folder.string()); !stored)
+    engine::Log::Warning("Paint: the photo folder is not remembered: " + stored.message());
+}
+
 }  // namespace
 
 void PaintSceneManager::Start() {
@@ -74,6 +96,8 @@ void PaintSceneManager::Start() {
   colorSwatch_->color = mainCanvas_->tools().Color();
   RefreshToolButtons();
   RefreshPreview();
+  fileList_->memory = {[] { return RecalledPhotoFolder(); },
+                       [](const std::filesystem::path& folder) { RememberPhotoFolder(folder); }};
   // Finishing checks and stores against the whole roster: read it while the scene loads, not then.
   if (Status s = store::Repository::WarmUp(); !s) engine::Log::Warning("Paint: " + s.message());
 }
@@ -141,8 +165,7 @@ void PaintSceneManager::finish() {
     return;
   }
   if (*duplicate) {
-    showError("おなじ え の キャラクターが もう いるよ。すこし かえてみてね",
-              "You already have a character with this exact picture. Change it a little!");
+    showError("おなじ えが もう あるよ。 すこし かえてね", "This picture is already saved. Change it a little!");
     return;
   }
   canvasView_->node().engine().Select(nullptr);

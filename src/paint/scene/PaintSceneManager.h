@@ -34,6 +34,8 @@ class WebCam;
 // ShareAllScenes::Paint::whenCharaCreated.
 class PaintSceneManager : public engine::Behaviour {
  public:
+  // The local-store key of the folder the photo list showed last.
+  static constexpr const char* kPhotoFolderKey = "photo-folder";
   static constexpr int kCanvasScale = 12;  // 50 × 50 at 12× = 600 px, the largest that fits
   static constexpr engine::Rect kCanvasRect{340, 32, 600, 600};
 

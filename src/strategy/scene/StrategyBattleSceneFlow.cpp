@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "shell/SceneChanger.h"
@@ -50,6 +52,11 @@ StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
   // The rival of a gauntlet battle is the CPU; an offline battle is two people.
   def.cpuLeft = Block::battleType == Block::BattleType::Online;
   if (def.cpuLeft) def.cpuConsecutiveWins = ConsecutiveWins();
+  // One person against the computer, at the strength chosen on the team screen.
+  if (!def.cpuLeft && Block::rightCpuConsecutiveWins) {
+    def.cpuRight = true;
+    def.cpuConsecutiveWins = std::max(0, *Block::rightCpuConsecutiveWins);
+  }
 
   engine::Engine* owner = &engine;
   setup.whenBattleStarted = Block::whenBattleStarted;

@@ -185,6 +185,53 @@ TEST_F(PaintImportTest, OwnFileListWhenThereIsNoNativeDialog) {
   EXPECT_EQ(m().mode(), Mode::Drawing);
 }
 
+TEST_F(PaintImportTest, FileListGoesIntoFoldersAndUpAndOpensWhereItWasLeft) {
+  std::filesystem::create_directories(folder_ / "trip" / "day1");
+  std::filesystem::create_directories(folder_ / ".hidden");
+  WritePng("top.png", engine::Picture(10, 10, kPhoto));
+  const auto inner = folder_ / "trip" / "beach.png";
+  const auto bytes = platform::EncodePng(engine::Picture(30, 10, kPhoto));
+  std::ofstream(inner, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  Open();
+  auto* list = scene_.engine().FindComponent<FileListPanel>();
+  auto shown = [&] { return std::string(scene_.Get<engine::ui::Text>("FileListFolder")->DisplayText()); };
+  ASSERT_TRUE(scene_.Press("PhotoButton").ok());
+  auto label = [&](int row) {
+    return std::string(scene_.Get<engine::ui::Button>("FileRow" + std::to_string(row))->DisplayLabel());
+  };
+  EXPECT_EQ(list->Folder(), folder_);
+  EXPECT_THAT(shown(), ::testing::EndsWith("ItWasLeft"));  // a long path keeps its end
+  EXPECT_EQ(label(0), "trip/");                            // folders first, hidden ones left out
+  EXPECT_EQ(label(1), "top.png");
+  EXPECT_FALSE(Active("FileRow2"));
+  ASSERT_TRUE(scene_.Press("FileRow0").ok());
+  EXPECT_EQ(m().mode(), Mode::ChoosingFile) << "a folder row opens the folder";
+  EXPECT_EQ(label(0), "day1/");
+  EXPECT_EQ(label(1), "beach.png");
+  ASSERT_TRUE(scene_.Press("FileCancelButton").ok());
+
+  // The next visit opens where the last one was, and Up goes back out.
+  ASSERT_TRUE(scene_.Press("PhotoButton").ok());
+  EXPECT_EQ(list->Folder(), folder_ / "trip");
+  EXPECT_THAT(shown(), ::testing::EndsWith("/trip"));
+  ASSERT_TRUE(scene_.Press("FileUpButton").ok());
+  EXPECT_EQ(label(0), "trip/");
+  ASSERT_TRUE(scene_.Press("FileRow0").ok());
+  ASSERT_TRUE(scene_.Press("FileRow1").ok());
+  ASSERT_EQ(m().mode(), Mode::Cropping);
+  EXPECT_EQ(m().cropper().Source().width(), 30);
+  ASSERT_TRUE(scene_.Press("CropCancelButton").ok());
+
+  // A remembered folder that has gone opens the usual one; a folder that cannot be read says so.
+  std::filesystem::remove_all(folder_ / "trip");
+  ASSERT_TRUE(scene_.Press("PhotoButton").ok());
+  EXPECT_EQ(list->Folder(), folder_);
+  EXPECT_FALSE(list->Open(folder_ / "top.png"));
+  EXPECT_THAT(std::string(list->StatusText()), ::testing::HasSubstr("Cannot open \"top.png\""));
+  EXPECT_EQ(list->Folder(), folder_);
+  EXPECT_EQ(label(0), "top.png");
+}
+
 TEST_F(PaintImportTest, NativeDialogIsAskedWithTheTitle) {
   std::string askedTitle;
   std::function<void(std::optional<std::filesystem::path>)> report;

@@ -6,6 +6,7 @@
 #include "paint/scene/PaintSceneFixture.h"
 #include "platform/Base64.h"
 #include "platform/Png.h"
+#include "shell/CharaStatusView.h"
 
 namespace doodle::paint::testing {
 namespace {
@@ -239,6 +240,21 @@ TEST_F(PaintSceneTest, FinishOpensThePanelWithTheGeneratedCharacter) {
   int rank = 0;
   EXPECT_EQ(scene_.Get<engine::ui::Text>("CommentText")->DisplayText(),
             (*expected)->GetCommentAndRank(rank, core::LANGUAGE::ENGLISH));
+  // What the drawing became: element, rank letter and the seven statistics as bars.
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("ElementName")->DisplayText(),
+            "Element: " + shell::chara_status::ElementName((*expected)->MyZokusei()).english);
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("RankText")->DisplayText(),
+            "Rank: " + std::string(shell::chara_status::RankLabel(rank)));
+  const auto statistics = shell::chara_status::SevenStatistics(**expected);
+  for (size_t i = 0; i < statistics.size(); ++i) {
+    const std::string bar = "Stat" + std::to_string(i);
+    EXPECT_EQ(scene_.Get<engine::ui::Text>(bar + "Label")->DisplayText(), statistics[i].label.english);
+    EXPECT_EQ(scene_.Get<engine::ui::Text>(bar + "Value")->DisplayText(), std::to_string(statistics[i].value));
+    const float track = scene_.Find(bar + "Track")->WorldRect().width;
+    EXPECT_NEAR(scene_.Find(bar + "Fill")->WorldRect().width,
+                track * static_cast<float>(statistics[i].value) / static_cast<float>(statistics[i].max), 0.01f)
+        << bar;
+  }
   EXPECT_EQ(StoredCount(), 0u);
 }
 

@@ -228,13 +228,14 @@ void StrategyBattleEndManager::Earn() {
   if (earned_) return;
   earned_ = true;
   layout::SetActive(RewardsVideoButton, false);
-  layout::SetActive(EarnRewardsDisp, true);
   auto profile = store::UserInfo::TryInstance();
   if (!profile) {
+    // No "+50" for coins that were never paid.
     engine::Log::Error("strategy end: the video's coins cannot be paid: " + profile.message());
     return;
   }
   (*profile)->coinCount += kRewardCoins;
+  layout::SetActive(EarnRewardsDisp, true);
   if (Status saved = store::UserInfo::Save(); !saved)
     engine::Log::Error("strategy end: the video's coins were not saved: " + saved.message());
 }

@@ -80,7 +80,7 @@ StrategyBattleEndManager& BuildStrategyBattleEndScene(engine::SceneContext& cont
 
   // A dark band keeps the light title readable over the pictures falling behind it.
   Node& band =
-      layout::AddPanel(root, "TitleBand", {0, 12, 1280, 80}, palette::WithAlpha(palette::Ink, 0.5f), layout::kFlat);
+      layout::AddPanel(root, "TitleBand", {0, 12, 1280, 80}, palette::WithAlpha(palette::Ink, 0.7f), layout::kFlat);
   m.TitleText = AddShadowed(band, "TitleText", {32, 0, 1216, 80}, "", 64).node().Ref();
 
   Node& boss = layout::AddPanel(root, "WinnerBoss", {524, 104, 232, 272}, palette::Gold);

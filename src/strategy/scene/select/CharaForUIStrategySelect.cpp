@@ -1,0 +1,130 @@
+#include "strategy/scene/select/CharaForUIStrategySelect.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/Log.h"
+#include "engine/Palette.h"
+#include "engine/Utf8.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "sceneutil/Layout.h"
+
+namespace doodle::strategy {
+
+namespace layout = sceneutil::layout;
+namespace palette = engine::palette;
+namespace ui = engine::ui;
+
+namespace {
+
+// A slot has room for one line: a long name is cut, wide (Japanese) letters sooner than narrow ones.
+std::string OneLine(const std::string& name, const engine::NodeRef& text) {
+  const engine::Node* node = text.Get();
+  const auto* label = node ? node->GetComponent<ui::Text>() : nullptr;
+  if (!label) return name;
+  const int wideLetters = std::max(2, static_cast<int>(node->size.x) / std::max(16, label->fontSize));
+  const bool wide = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const int fits = wide ? wideLetters : wideLetters * 2;
+  if (engine::Utf8::Length(name) <= fits) return name;
+  return engine::Utf8::Prefix(name, fits - 1) + "…";
+}
+
+}  // namespace
+
+CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent, std::string name, engine::Rect rect,
+                                                           Look look) {
+  ui::Button& button = layout::AddButton(parent, name, rect, "");
+  engine::Node& node = button.node();
+  auto& slot = node.AddComponent<CharaForUIStrategySelect>();
+  slot.Button = node.Ref();
+  // Inside the button's outline, under the picture: the slot glows while it is the one to fill.
+  slot.Selected =
+      layout::AddPanel(node, name + "/Selected", {3, 3, rect.width - 6, rect.height - 6}, palette::Gold, layout::kFlat)
+          .Ref();
+  const float textHeight = look.withCost ? 40.0f : 24.0f;
+  const float picture = std::max(16.0f, std::min(rect.width - 12, rect.height - textHeight - 8));
+  auto& image = layout::AddImage(node, name + "/Image", {(rect.width - picture) / 2, 6, picture, picture});
+  slot.Image = image.node().Ref();
+  auto& nameText = layout::AddText(node, name + "/Name", {2, 6 + picture, rect.width - 4, 20}, "", look.nameFontSize);
+  nameText.wrap = false;
+  slot.NameText = nameText.node().Ref();
+  if (look.withCost)
+    slot.CostText =
+        layout::AddText(node, name + "/Cost", {2, 6 + picture + 18, rect.width - 22, 20}, "", 16, palette::Sea)
+            .node()
+            .Ref();
+  engine::Node& mark = layout::AddPanel(node, name + "/Zokusei", {rect.width - 20, 6, 14, 14}, palette::White,
+                                        {.outlined = true, .shadedBottom = false});
+  slot.ZokuseiIcon = mark.Ref();
+  slot.ZokuseiImage = mark.Ref();
+  slot.Set(nullptr);
+  slot.DeSelect();
+  return slot;
+}
+
+void CharaForUIStrategySelect::Replace(std::function<void()> press) { layout::SetOnClick(Button, std::move(press)); }
+
+void CharaForUIStrategySelect::Init(core::CharactorPtr charactor, std::function<void(core::CharactorPtr)> onClick,
+                                    bool isChoosed) {
+  Replace([this, onClick = std::move(onClick)] {
+    if (onClick) onClick(_charactor);
+    Select();
+  });
+  if (isChoosed) DeSelect();
+  Set(std::move(charactor));
+}
+
+void CharaForUIStrategySelect::Init(core::CharactorPtr charactor, std::function<void(int)> onClick, bool isChoosed) {
+  Replace([this, onClick = std::move(onClick)] {
+    if (onClick) onClick(static_cast<int>(node().SiblingIndex()));
+    Select();
+  });
+  if (isChoosed) DeSelect();
+  Set(std::move(charactor));
+}
+
+void CharaForUIStrategySelect::Set(core::CharactorPtr charactor) {
+  if (!charactor) {
+    shown_ = false;
+    layout::SetText(NameText, "");
+    layout::SetText(CostText, "");
+    if (auto* image = layout::Component<ui::Image>(Image)) image->picture = nullptr;
+    layout::SetActive(Image, false);
+    layout::SetActive(ZokuseiIcon, false);
+    return;
+  }
+  _charactor = std::move(charactor);
+  shown_ = true;
+  if (Status s = _charactor->Init(); !s)
+    engine::Log::Warning("team slot \"" + _charactor->name + "\": the picture cannot be shown: " + s.message());
+  layout::SetText(NameText, OneLine(_charactor->name, NameText));
+  layout::SetText(CostText, std::to_string(_charactor->GetCost()));
+  if (auto* image = layout::Component<ui::Image>(Image)) image->picture = _charactor->GetSprite().texture;
+  layout::SetActive(Image, _charactor->IsInited());
+  layout::SetActive(ZokuseiIcon, _charactor->IsInited());
+  if (_charactor->IsInited())
+    if (auto* mark = layout::Component<ui::Panel>(ZokuseiImage)) mark->fill = _charactor->GetZokuseiColor();
+}
+
+core::CharactorPtr CharaForUIStrategySelect::GetCharactor() const {
+  if (!shown_ || !_charactor) return nullptr;
+  return std::make_shared<core::Charactor>(*_charactor);
+}
+
+void CharaForUIStrategySelect::Click() {
+  if (auto* button = layout::Component<ui::Button>(Button)) button->Click();
+}
+
+void CharaForUIStrategySelect::Select() { layout::SetActive(Selected, true); }
+void CharaForUIStrategySelect::DeSelect() { layout::SetActive(Selected, false); }
+
+bool CharaForUIStrategySelect::IsSelected() const {
+  engine::Node* highlight = Selected.Get();
+  return highlight && highlight->activeSelf();
+}
+
+void CharaForUIStrategySelect::SetInteractable(bool interactable) { layout::SetInteractable(Button, interactable); }
+
+}  // namespace doodle::strategy
