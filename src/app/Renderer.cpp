@@ -213,10 +213,12 @@ Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
     } else {
       measured = MeasureText(label.text, size, wrapWidth, align);
     }
-    // Fit by the nominal size per line: the font's line box is taller than the glyphs.
+    // The glyphs of the last line fill its nominal size, but every line before it takes the font's
+    // whole line box, which is half as tall again.
     const float lineSkip = static_cast<float>(text_.LineSkip(OutputSize(size))) / textScale_;
     const int lines = std::max(1, static_cast<int>(std::lround(measured.y / lineSkip)));
-    const bool fits = lines * size <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
+    const float glyphs = static_cast<float>(lines - 1) * lineSkip + static_cast<float>(size);
+    const bool fits = glyphs <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
     if (fits || !label.shrinkToFit || size <= 16) break;
   }
   float x = rect.x;
