@@ -105,7 +105,6 @@ engine::Vec2 BattlePresentation::PopupPlace(const StageFigure& figure, float hei
   return {body.Center().x, body.y - height / 2};
 }
 
-
 void BattlePresentation::SpawnDamage(const core::Charactor& target, int32_t damage) {
   if (def_.audio) def_.audio->PlaySe("hit");
   int index = 0;
