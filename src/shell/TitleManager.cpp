@@ -71,7 +71,9 @@ bool TitleManager::SaveProfile(std::string_view why) {
 SceneChanger& TitleManager::Changer() { return SceneChanger::Of(engine()); }
 
 void TitleManager::Start() {
-  if (!ShareAllScenes::Title::beforeScene.empty() && pleaseReviewManager) pleaseReviewManager->Activate();
+  // A first drawing is offered its fight instead: two dialogs at once bury the one that matters.
+  if (!ShareAllScenes::Title::beforeScene.empty() && pleaseReviewManager && !ShareAllScenes::Title::justDrawn)
+    pleaseReviewManager->Activate();
   WireButtons();
   for (auto* marker : node().GetComponentsInChildren<sceneutil::DisableWhenAwake>()) marker->node().SetActive(false);
   SetShown(RemainHourLoading, true);
