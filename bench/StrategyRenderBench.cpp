@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/GameWindow.h"
 #include "app/Renderer.h"
 #include "app/TextCache.h"
 #include "core/Const.h"
@@ -22,21 +23,23 @@ using strategy::Side;
 
 constexpr int kUnitsPerSide = 100;
 
-// One drawn frame of the battle with 100 units a side in SDL's software renderer, in a hidden
-// window (under Xvfb when there is no screen). The frame's p99 is a counter beside the mean, with
-// and without the present to the window.
+// One drawn frame of the battle with 100 units a side in SDL's software renderer, in the game's
+// own window (under Xvfb when there is no screen). The frame's p99 is a counter beside the mean,
+// with and without the present to the window.
 void BM_StrategyRenderedFrame(benchmark::State& state) {
   engine::Log::SetEnabled(false);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     state.SkipWithError("no video (run under Xvfb)");
     return;
   }
-  SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_HIDDEN);
-  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
-  if (!sdl) {
-    state.SkipWithError("no software renderer");
+  app::AppOptions options;
+  options.softwareRenderer = true;
+  auto window = app::GameWindow::Open(options, false);
+  if (!window) {
+    state.SkipWithError(window.message().c_str());
     return;
   }
+  SDL_Renderer* sdl = (*window)->renderer();
   {
     engine::TestClock clock;
     engine::SilentAudioService audio;
@@ -76,11 +79,12 @@ void BM_StrategyRenderedFrame(benchmark::State& state) {
       const auto start = Clock::now();
       engine.Step(1.0f / 60);
       const auto stepped = Clock::now();
-      SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-      SDL_RenderClear(sdl);
+      (*window)->BeginCanvas();
       renderer.Draw(engine);
+      // SDL draws what was queued when it is flushed: that is still the game's own time.
+      SDL_RenderFlush(sdl);
       const auto drawn = Clock::now();
-      SDL_RenderPresent(sdl);
+      (*window)->Present();
       stepping += ms(start, stepped);
       drawing += ms(stepped, drawn);
       ours.push_back(ms(start, drawn));
@@ -98,8 +102,7 @@ void BM_StrategyRenderedFrame(benchmark::State& state) {
     }
     state.counters["units"] = static_cast<double>(battle.Units().size());
   }
-  SDL_DestroyRenderer(sdl);
-  SDL_DestroyWindow(window);
+  window->reset();
   SDL_Quit();
 }
 BENCHMARK(BM_StrategyRenderedFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);

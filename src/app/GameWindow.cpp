@@ -30,7 +30,13 @@ Result<std::unique_ptr<GameWindow>> GameWindow::Open(const AppOptions& options, 
     window->software_ = true;
   }
   if (!window->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-  window->canvas_ = SDL_CreateTexture(window->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+  // In software a canvas in the window's own format is shown by a plain copy, not a conversion.
+  if (window->software_) {
+    window->canvasFormat_ = SDL_GetWindowPixelFormat(window->window_);
+    if (window->canvasFormat_ == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(window->canvasFormat_))
+      window->canvasFormat_ = SDL_PIXELFORMAT_RGB888;
+  }
+  window->canvas_ = SDL_CreateTexture(window->renderer_, window->canvasFormat_, SDL_TEXTUREACCESS_TARGET,
                                       Viewport::kLogicalWidth, Viewport::kLogicalHeight);
   if (!window->canvas_) return Error{std::string("cannot create the 1280 × 720 canvas: ") + SDL_GetError()};
   SDL_SetTextureScaleMode(window->canvas_, SDL_ScaleModeNearest);
@@ -48,10 +54,10 @@ GameWindow::~GameWindow() {
 }
 
 void GameWindow::Resized() {
-  int outputWidth = 0, outputHeight = 0;
-  SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+  SDL_GetRendererOutputSize(renderer_, &outputWidth_, &outputHeight_);
   SDL_GetWindowSize(window_, &windowWidth_, &windowHeight_);
-  viewport_ = Viewport(outputWidth, outputHeight);
+  viewport_ = Viewport(outputWidth_, outputHeight_);
+  direct_ = software_ && outputWidth_ == Viewport::kLogicalWidth && outputHeight_ == Viewport::kLogicalHeight;
   int width = 0, height = 0;
   if (smallCanvas_) SDL_QueryTexture(smallCanvas_, nullptr, nullptr, &width, &height);
   const bool small = viewport_.scale() < 1;
@@ -60,8 +66,8 @@ void GameWindow::Resized() {
     smallCanvas_ = nullptr;
   }
   if (small && !smallCanvas_) {
-    smallCanvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, viewport_.width(),
-                                     viewport_.height());
+    smallCanvas_ =
+        SDL_CreateTexture(renderer_, canvasFormat_, SDL_TEXTUREACCESS_TARGET, viewport_.width(), viewport_.height());
     if (smallCanvas_)
       SDL_SetTextureBlendMode(smallCanvas_, SDL_BLENDMODE_NONE);
     else
@@ -77,13 +83,13 @@ void GameWindow::ToggleFullscreen() {
 
 void GameWindow::BeginCanvas(bool exactCanvas) {
   drewSmall_ = smallCanvas_ && !exactCanvas;
-  SDL_SetRenderTarget(renderer_, drewSmall_ ? smallCanvas_ : canvas_);
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : drewSmall_ ? smallCanvas_ : canvas_);
   // After the target: SDL resets the scale for each new one.
   if (drewSmall_) SDL_RenderSetScale(renderer_, viewport_.scale(), viewport_.scale());
 }
 
 Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
-  SDL_SetRenderTarget(renderer_, canvas_);
+  SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_);
   engine::Picture picture(Viewport::kLogicalWidth, Viewport::kLogicalHeight);
   std::vector<uint8_t> rows(static_cast<size_t>(Viewport::kLogicalWidth) * Viewport::kLogicalHeight * 4);
   const int pitch = Viewport::kLogicalWidth * 4;
@@ -106,10 +112,17 @@ Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
 }
 
 void GameWindow::Present() {
+  if (direct_) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
   SDL_SetRenderTarget(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   const SDL_Rect target{viewport_.x(), viewport_.y(), viewport_.width(), viewport_.height()};
+  // Bars only where the canvas leaves some.
+  if (target.x > 0 || target.y > 0 || target.w < outputWidth_ || target.h < outputHeight_) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, drewSmall_ ? smallCanvas_ : canvas_, nullptr, &target);
   SDL_RenderPresent(renderer_);
 }

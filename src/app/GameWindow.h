@@ -14,6 +14,8 @@ namespace doodle::app {
 // The SDL window, its renderer and the 1280 × 720 canvas texture everything is drawn into. The canvas
 // is shown letterboxed with nearest-neighbour scaling, and screenshots read it at its own size. A
 // window smaller than the canvas is drawn at its own size instead, so text is made for its pixels.
+// In software a window of exactly the canvas's size is drawn into directly, since copying the
+// canvas would cost as much as a quarter of the frame.
 class GameWindow {
  public:
   static Result<std::unique_ptr<GameWindow>> Open(const AppOptions& options, bool vsync);
@@ -47,7 +49,10 @@ class GameWindow {
   bool drewSmall_ = false;
   Viewport viewport_;
   int windowWidth_ = 0, windowHeight_ = 0;
+  int outputWidth_ = 0, outputHeight_ = 0;
+  Uint32 canvasFormat_ = SDL_PIXELFORMAT_RGBA32;
   bool software_ = false;
+  bool direct_ = false;
 };
 
 }  // namespace doodle::app

@@ -11,14 +11,30 @@
 namespace doodle::app {
 namespace {
 constexpr uint64_t kEvictAfterFrames = 60;
-// Enlarged copies stay small: a 50 × 50 drawing at 6× on the title is 300 × 300.
+// Enlarged copies stay bounded: the battle sky, 320 × 180 at 4×, is the largest.
 constexpr int kMaxFactor = 16;
-constexpr int kMaxEnlargedSide = 1024;
+constexpr int kMaxEnlargedSide = 2048;
+constexpr uint32_t kNoTint = 0xFFFFFFFFu;
+
+uint32_t Packed(SDL_Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a; }
+
+// Where SDL's nearest-neighbour scaling samples each of `to` pixels from `from`: 16.16 fixed
+// point steps starting half a step in.
+std::vector<int> Samples(int from, int to) {
+  std::vector<int> at(static_cast<size_t>(to));
+  const uint32_t step = (static_cast<uint32_t>(from) << 16) / static_cast<uint32_t>(to);
+  uint32_t position = step / 2;
+  for (int i = 0; i < to; ++i, position += step) at[static_cast<size_t>(i)] = static_cast<int>(position >> 16);
+  return at;
+}
+
 }  // namespace
 
 PictureCache::PictureCache(SDL_Renderer* renderer) : renderer_(renderer) {
   SDL_RendererInfo info{};
   prescale_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  // The software renderer blends ARGB onto the window's XRGB on its fast path, with no swizzle.
+  if (prescale_) format_ = SDL_PIXELFORMAT_ARGB8888;
 }
 
 int PictureCache::WholeFactor(const engine::Picture& picture, const SDL_FRect& target) {
@@ -37,20 +53,36 @@ PictureCache::~PictureCache() {
 }
 
 uint64_t PictureCache::PixelHash(const engine::Picture& picture) {
-  uint64_t hash = 1469598103934665603ull ^ (uint64_t(picture.width()) << 32 | uint32_t(picture.height()));
-  for (const engine::Rgba8& p : picture.pixels()) {
-    const uint32_t word = uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24;
-    hash = (hash ^ word) * 1099511628211ull;
+  constexpr uint64_t kPrime = 1099511628211ull;
+  uint64_t a = 1469598103934665603ull ^ (uint64_t(picture.width()) << 32 | uint32_t(picture.height()));
+  uint64_t b = a ^ 0x9E3779B97F4A7C15ull;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(picture.pixels().data());
+  const size_t size = picture.pixels().size() * sizeof(engine::Rgba8);
+  size_t i = 0;
+  // Two independent lanes of two pixels each: the multiplies overlap instead of queueing.
+  for (; i + 16 <= size; i += 16) {
+    uint64_t x, y;
+    std::memcpy(&x, bytes + i, 8);
+    std::memcpy(&y, bytes + i + 8, 8);
+    a = (a ^ x) * kPrime;
+    b = (b ^ y) * kPrime;
   }
-  return hash;
+  for (; i < size; ++i) a = (a ^ bytes[i]) * kPrime;
+  return (a ^ (b >> 29)) * kPrime ^ b;
 }
 
-bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int factor, bool flipX) {
-  const int width = picture.width() * factor;
-  const int height = picture.height() * factor;
+uint64_t PictureCache::HashThisFrame(const engine::Picture& picture) {
+  auto [it, added] = hashes_.try_emplace(&picture, 0);
+  if (added) it->second = PixelHash(picture);
+  return it->second;
+}
+
+bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, const Key& key) {
+  const int width = key.width ? key.width : picture.width();
+  const int height = key.height ? key.height : picture.height();
   if (!entry.texture || entry.width != width || entry.height != height) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
-    entry.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+    entry.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, width, height);
     if (!entry.texture) {
       engine::Log::Warning(std::string("A picture cannot become a texture: ") + SDL_GetError());
       return false;
@@ -58,56 +90,133 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, int fact
     entry.width = width;
     entry.height = height;
   }
-  // Pictures keep their bottom row first; textures want the top row first.
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  const std::vector<int> columns = Samples(picture.width(), width);
+  const std::vector<int> rows = Samples(picture.height(), height);
+  const bool tinted = key.tint != kNoTint;
+  const uint32_t tr = key.tint >> 24, tg = key.tint >> 16 & 0xFF, tb = key.tint >> 8 & 0xFF, ta = key.tint & 0xFF;
+  const bool argb = format_ == SDL_PIXELFORMAT_ARGB8888;
   std::vector<uint32_t> texels(static_cast<size_t>(width) * height);
-  const auto* source = reinterpret_cast<const uint32_t*>(picture.pixels().data());
-  for (int y = 0; y < picture.height(); ++y) {
-    uint32_t* row = &texels[static_cast<size_t>(width) * factor * (picture.height() - 1 - y)];
-    const uint32_t* from = source + static_cast<size_t>(picture.width()) * y;
-    for (int x = 0; x < picture.width(); ++x) {
-      const uint32_t texel = from[flipX ? picture.width() - 1 - x : x];
-      for (int k = 0; k < factor; ++k) row[x * factor + k] = texel;
+  bool opaque = true;
+  for (int y = 0; y < height; ++y) {
+    uint32_t* row = &texels[static_cast<size_t>(width) * y];
+    // Textures run top down, pictures bottom up.
+    const int from = picture.height() - 1 - rows[static_cast<size_t>(y)];
+    if (y > 0 && rows[static_cast<size_t>(y)] == rows[static_cast<size_t>(y) - 1]) {
+      std::memcpy(row, row - width, static_cast<size_t>(width) * 4);
+      continue;
     }
-    for (int k = 1; k < factor; ++k) std::memcpy(row + static_cast<size_t>(width) * k, row, rowBytes);
+    for (int x = 0; x < width; ++x) {
+      const int column = columns[static_cast<size_t>(key.flipX ? width - 1 - x : x)];
+      engine::Rgba8 p = picture.At(column, from);
+      if (tinted) {
+        // The same integer modulation SDL applies while copying.
+        p = {static_cast<uint8_t>(p.r * tr / 255), static_cast<uint8_t>(p.g * tg / 255),
+             static_cast<uint8_t>(p.b * tb / 255), static_cast<uint8_t>(p.a * ta / 255)};
+      }
+      opaque = opaque && p.a == 255;
+      row[x] = argb ? uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b
+                    : uint32_t(p.r) | uint32_t(p.g) << 8 | uint32_t(p.b) << 16 | uint32_t(p.a) << 24;
+    }
   }
-  SDL_UpdateTexture(entry.texture, nullptr, texels.data(), static_cast<int>(rowBytes));
+  if (!argb) {
+    // RGBA32 is byte order r, g, b, a whatever the machine's word order.
+    for (uint32_t& texel : texels) {
+      const uint8_t bytes[4] = {static_cast<uint8_t>(texel), static_cast<uint8_t>(texel >> 8),
+                                static_cast<uint8_t>(texel >> 16), static_cast<uint8_t>(texel >> 24)};
+      std::memcpy(&texel, bytes, 4);
+    }
+  }
+  SDL_UpdateTexture(entry.texture, nullptr, texels.data(), width * 4);
   SDL_SetTextureScaleMode(entry.texture, picture.pointFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   entry.pointFilter = picture.pointFilter;
-  entry.opaque =
-      std::all_of(picture.pixels().begin(), picture.pixels().end(), [](const engine::Rgba8& p) { return p.a == 255; });
+  entry.opaque = opaque;
   return true;
 }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha) { return Get(picture, alpha, 1, false); }
-
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target, bool flipX) {
-  if (!prescale_) return Get(picture, alpha, 1, false);
-  return Get(picture, alpha, WholeFactor(picture, target), flipX);
+SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha) {
+  return Find(Key{&picture, 0, 0, false, kNoTint}, picture, alpha, true);
 }
 
-SDL_Texture* PictureCache::Get(const engine::Picture& picture, Uint8 alpha, int factor, bool flipX) {
+SDL_Texture* PictureCache::Find(const Key& key, const engine::Picture& picture, Uint8 alpha, bool makeNow) {
   if (picture.empty()) return nullptr;
   static_assert(sizeof(engine::Rgba8) == 4);
-  Entry& entry = entries_[Key{&picture, factor, flipX}];
+  Entry& entry = entries_[key];
+  const uint64_t lastUsed = entry.lastUsedFrame;
   entry.lastUsedFrame = frame_;
-  const uint64_t hash = PixelHash(picture);
-  if (entry.texture && entry.hash == hash && entry.width == picture.width() * factor &&
-      entry.height == picture.height() * factor) {
+  if (!entry.texture && !makeNow && lastUsed + 1 < frame_) return nullptr;  // not asked for last frame: wait
+  const uint64_t hash = HashThisFrame(picture);
+  if (entry.texture && entry.hash == hash) {
     if (entry.pointFilter != picture.pointFilter) {
       SDL_SetTextureScaleMode(entry.texture, picture.pointFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
       entry.pointFilter = picture.pointFilter;
     }
   } else {
-    if (!Upload(entry, picture, factor, flipX)) return nullptr;
+    if (!Upload(entry, picture, key)) return nullptr;
     entry.hash = hash;
   }
   SDL_SetTextureBlendMode(entry.texture, entry.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return entry.texture;
 }
 
+PictureCache::Copy PictureCache::Prepare(const engine::Picture& picture, SDL_Color tint, const SDL_FRect& target,
+                                         bool flipX, bool rotated) {
+  Copy copy;
+  copy.target = target;
+  copy.tint = tint;
+  const Key base{&picture, 0, 0, false, kNoTint};
+  // SDL's software copy truncates the target's size to whole pixels.
+  const int width = static_cast<int>(target.w), height = static_cast<int>(target.h);
+  const bool fits = width > 0 && height > 0 && width <= kMaxEnlargedSide && height <= kMaxEnlargedSide;
+  // A window smaller than the canvas draws scaled: SDL would scale the enlarged copy once more.
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  if (!prescale_ || !picture.pointFilter || picture.empty() || !fits || scaleX != 1 || scaleY != 1) {
+    copy.texture = Find(base, picture, tint.a, true);
+    return copy;
+  }
+  const bool ownSize = width == picture.width() && height == picture.height();
+  const int factor = WholeFactor(picture, target);
+  const bool whole =
+      ownSize || (factor > 1 && width == picture.width() * factor && height == picture.height() * factor);
+  const bool mirror = flipX && !rotated;
+  const Key sized{&picture, ownSize ? 0 : width, ownSize ? 0 : height, mirror, kNoTint};
+  const SDL_FRect exact{target.x, target.y, static_cast<float>(width), static_cast<float>(height)};
+  const bool tinted = Packed(tint) != kNoTint;
+  if (tinted) {
+    if (SDL_Texture* texture =
+            Find(Key{sized.picture, sized.width, sized.height, mirror, Packed(tint)}, picture, 255, false)) {
+      copy = {texture, exact, mirror, {255, 255, 255, 255}};
+      return copy;
+    }
+  }
+  if (SDL_Texture* texture = Find(sized, picture, tint.a, whole)) {
+    copy.texture = texture;
+    copy.target = exact;
+    copy.mirrored = mirror;
+    return copy;
+  }
+  copy.texture = Find(base, picture, tint.a, true);
+  return copy;
+}
+
+void PictureCache::Draw(const engine::Picture& picture, SDL_Color tint, const SDL_FRect& target, bool flipX,
+                        double degrees, SDL_FPoint centre) {
+  const Copy copy = Prepare(picture, tint, target, flipX, degrees != 0);
+  if (!copy.texture) return;
+  SDL_SetTextureColorMod(copy.texture, copy.tint.r, copy.tint.g, copy.tint.b);
+  SDL_SetTextureAlphaMod(copy.texture, copy.tint.a);
+  const bool flip = flipX && !copy.mirrored;
+  if (degrees == 0 && !flip) {
+    SDL_RenderCopyF(renderer_, copy.texture, nullptr, &copy.target);
+    return;
+  }
+  SDL_RenderCopyExF(renderer_, copy.texture, nullptr, &copy.target, degrees, &centre,
+                    flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
 void PictureCache::EndFrame() {
   ++frame_;
+  hashes_.clear();
   std::erase_if(entries_, [this](auto& item) {
     if (frame_ - item.second.lastUsedFrame < kEvictAfterFrames) return false;
     if (item.second.texture) SDL_DestroyTexture(item.second.texture);

@@ -12,11 +12,13 @@ namespace doodle::app {
 
 // Textures of engine pictures. A picture is found by address and re-uploaded when its pixels change
 // (pictures are edited in place by the paint canvas), so a reused address never shows stale pixels.
-// On the software renderer a point-filtered picture drawn at a whole multiple of its size gets its
-// own texture already enlarged that many times: SDL copies an unscaled texture on its fast path,
-// while a scaled, blended copy takes the slow generic one. Nearest-neighbour either way, so the
-// pixels on screen are the same. Mirrored pictures are mirrored once too, since a flipped copy is
-// also a slow one there.
+//
+// On the software renderer SDL copies an unscaled, unmodulated texture on its fast path, while a
+// scaled, tinted or mirrored copy takes a slow generic one. So there a point-filtered picture gets
+// textures already enlarged to the size it is drawn at, mirrored and tinted: at once for a whole
+// factor, and for any other size or a tint once it is asked for two frames running (a size that
+// changes every frame, a fade, keeps SDL's own path). The enlargement samples exactly as SDL's
+// nearest-neighbour scaling does, so the pixels on screen are the same.
 class PictureCache {
  public:
   explicit PictureCache(SDL_Renderer* renderer);
@@ -28,10 +30,21 @@ class PictureCache {
   // cannot be made. An opaque picture drawn at full alpha skips blending: the software renderer
   // copies several times faster that way.
   SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha = 255);
-  // The same, for an unrotated copy onto `target` (canvas pixels). When BakesFlips, a mirrored
-  // picture comes back already mirrored (copy it plainly); otherwise the caller flips.
-  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, const SDL_FRect& target, bool flipX = false);
-  bool BakesFlips() const { return prescale_; }
+
+  // A texture to copy onto `target` (canvas pixels), with what is left for the copy to do.
+  struct Copy {
+    SDL_Texture* texture = nullptr;
+    SDL_FRect target{};
+    bool mirrored = false;               // already mirrored: copy it without a flip
+    SDL_Color tint{255, 255, 255, 255};  // still to apply as colour and alpha modulation
+  };
+  // The same, tinted by `tint` (colour and alpha), mirrored when flipX; a rotated copy keeps its
+  // flip for SDL to do, since SDL mirrors while rotating.
+  Copy Prepare(const engine::Picture& picture, SDL_Color tint, const SDL_FRect& target, bool flipX, bool rotated);
+  // Copies the picture onto target in the current render target, turned by `degrees` round
+  // `centre` (relative to target's corner).
+  void Draw(const engine::Picture& picture, SDL_Color tint, const SDL_FRect& target, bool flipX, double degrees = 0,
+            SDL_FPoint centre = {});
   void EndFrame();
   size_t size() const { return entries_.size(); }
 
@@ -50,23 +63,30 @@ class PictureCache {
   };
   struct Key {
     const engine::Picture* picture;
-    int factor;
+    int width, height;  // 0 × 0: the picture's own size
     bool flipX;
+    uint32_t tint;  // RGBA, 0xFFFFFFFF for none
     friend bool operator==(const Key&, const Key&) = default;
   };
   struct KeyHash {
     size_t operator()(const Key& key) const {
-      return std::hash<const void*>{}(key.picture) ^ (static_cast<size_t>(key.factor) << 2) ^
-             (static_cast<size_t>(key.flipX) << 1);
+      size_t h = std::hash<const void*>{}(key.picture);
+      for (uint64_t part : {uint64_t(key.width) << 32 | uint32_t(key.height), uint64_t(key.tint) << 1 | key.flipX})
+        h = (h ^ part) * 0x9E3779B97F4A7C15ull;
+      return h;
     }
   };
-  SDL_Texture* Get(const engine::Picture& picture, Uint8 alpha, int factor, bool flipX);
-  bool Upload(Entry& entry, const engine::Picture& picture, int factor, bool flipX);
+  SDL_Texture* Find(const Key& key, const engine::Picture& picture, Uint8 alpha, bool makeNow);
+  bool Upload(Entry& entry, const engine::Picture& picture, const Key& key);
+  uint64_t HashThisFrame(const engine::Picture& picture);
 
   SDL_Renderer* renderer_;
   bool prescale_ = false;
+  Uint32 format_ = SDL_PIXELFORMAT_RGBA32;
   std::unordered_map<Key, Entry, KeyHash> entries_;
-  uint64_t frame_ = 0;
+  // A picture's hash is worked out once a frame however often it is drawn.
+  std::unordered_map<const engine::Picture*, uint64_t> hashes_;
+  uint64_t frame_ = 2;  // so a new entry reads as not asked for last frame
 };
 
 }  // namespace doodle::app

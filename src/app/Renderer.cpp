@@ -166,25 +166,11 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
     Fill(rect, image.color, alpha);
     return;
   }
-  const SDL_Color tint = ToSdl(image.color, alpha);
-  const SDL_FRect target = ToSdl(rect);
   const engine::Node& node = image.node();
-  const float rotation = node.WorldRotation();
-  const SDL_RendererFlip flip = image.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
-  const bool straight = rotation == 0 && (!image.flipX || pictures_.BakesFlips());
-  SDL_Texture* texture =
-      straight ? pictures_.Get(*image.picture, tint.a, target, image.flipX) : pictures_.Get(*image.picture, tint.a);
-  if (!texture) return;
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
-  if (straight) {
-    SDL_RenderCopyF(renderer_, texture, nullptr, &target);
-    return;
-  }
   const Rect nodeRect = node.WorldRect();
   const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
                           nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
-  SDL_RenderCopyExF(renderer_, texture, nullptr, &target, rotation, &centre, flip);
+  pictures_.Draw(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, node.WorldRotation(), centre);
 }
 
 void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
@@ -227,10 +213,12 @@ Rect Renderer::DrawLabel(const Label& label, Rect rect, float alpha) {
     } else {
       measured = MeasureText(label.text, size, wrapWidth, align);
     }
-    // Fit by the nominal size per line: the font's line box is taller than the glyphs.
+    // The glyphs of the last line fill its nominal size, but every line before it takes the font's
+    // whole line box, which is half as tall again.
     const float lineSkip = static_cast<float>(text_.LineSkip(OutputSize(size))) / textScale_;
     const int lines = std::max(1, static_cast<int>(std::lround(measured.y / lineSkip)));
-    const bool fits = lines * size <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
+    const float glyphs = static_cast<float>(lines - 1) * lineSkip + static_cast<float>(size);
+    const bool fits = glyphs <= rect.height + 1 && (label.wrap || measured.x <= rect.width + 1);
     if (fits || !label.shrinkToFit || size <= 16) break;
   }
   float x = rect.x;

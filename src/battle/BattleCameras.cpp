@@ -23,6 +23,16 @@ Vec2 CentreOf(const Node& node) {
 
 Vec2 Midpoint(Vec2 a, Vec2 b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
+engine::Rect RectOf(const Node& node) {
+  return {node.position.x - node.pivot.x * node.size.x, node.position.y - node.pivot.y * node.size.y, node.size.x,
+          node.size.y};
+}
+
+engine::Rect Union(const engine::Rect& a, const engine::Rect& b) {
+  const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  return {x, y, std::max(a.Right(), b.Right()) - x, std::max(a.Bottom(), b.Bottom()) - y};
+}
+
 float Distance(Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 }  // namespace
@@ -33,6 +43,19 @@ void ApplyView(Node& stage, const BattleView& view) {
   stage.position = {engine::kCanvasWidth / 2 - view.center.x * zoom, engine::kCanvasHeight / 2 - view.center.y * zoom};
 }
 
+BattleView KeepInFrame(BattleView view, const engine::Rect& box, const engine::Rect& frame) {
+  if (frame.width <= 0 || frame.height <= 0 || box.width <= 0 || box.height <= 0) return view;
+  view.zoom = std::min({view.zoom, frame.width / box.width, frame.height / box.height});
+  constexpr float cx = engine::kCanvasWidth / 2, cy = engine::kCanvasHeight / 2;
+  const float z = view.zoom;
+  // The centres that keep each edge of the box inside the frame.
+  const float minX = box.Right() - (frame.Right() - cx) / z, maxX = box.x + (cx - frame.x) / z;
+  const float minY = box.Bottom() - (frame.Bottom() - cy) / z, maxY = box.y + (cy - frame.y) / z;
+  view.center.x = std::clamp(view.center.x, std::min(minX, maxX), std::max(minX, maxX));
+  view.center.y = std::clamp(view.center.y, std::min(minY, maxY), std::max(minY, maxY));
+  return view;
+}
+
 BattleView BattleCamera::View() const {
   const Node* a = targetA.Get();
   const Node* b = targetB.Get();
@@ -40,6 +63,7 @@ BattleView BattleCamera::View() const {
     case Kind::Fixed: return fixedView;
     case Kind::Target: {
       if (!a || !b) return fixedView;
+      const engine::Rect box = Union(RectOf(*a), RectOf(*b));
       const float d = Distance(CentreOf(*a), CentreOf(*b));
       BattleView view;
       view.center = Midpoint(CentreOf(*a), CentreOf(*b));
@@ -50,14 +74,15 @@ BattleView BattleCamera::View() const {
       } else {
         view.zoom = std::clamp(1000.0f / (std::max(180.0f, d) + 400.0f), 1.0f, 1.6f);
       }
-      return view;
+      return KeepInFrame(view, box, frame);
     }
     case Kind::ZoomIn: {
       if (!a) return fixedView;
+      const bool both = b && b->activeInHierarchy();
       BattleView view;
-      view.center = (b && b->activeInHierarchy()) ? Midpoint(CentreOf(*a), CentreOf(*b)) : CentreOf(*a);
+      view.center = both ? Midpoint(CentreOf(*a), CentreOf(*b)) : CentreOf(*a);
       view.zoom = 1.0f / std::max(0.1f, 1.0f - bairitsu);
-      return view;
+      return KeepInFrame(view, both ? Union(RectOf(*a), RectOf(*b)) : RectOf(*a), frame);
     }
   }
   return fixedView;
@@ -121,6 +146,7 @@ BattleCameraManager& BattleCameraManager::Create(Node& parent, const Def& def) {
     camera.pos = pos;
     camera.bairitsu = bairitsu;
     camera.stage = def.stage;
+    camera.frame = def.frame;
     manager.sets_[index].push_back(&camera);
   };
   using K = BattleCamera::Kind;

@@ -26,6 +26,10 @@ struct BattleView {
 // Moves the stage node so that `view` is what the canvas shows.
 void ApplyView(engine::Node& stage, const BattleView& view);
 
+// `view` zoomed out and moved as little as needed for `box` (stage coordinates) to show inside
+// `frame` (canvas coordinates).
+BattleView KeepInFrame(BattleView view, const engine::Rect& box, const engine::Rect& frame);
+
 // One camera of a set. Fixed shows a set view; Target frames both targets (pos 0 from the side,
 // pos 1 from higher up, farther the farther apart they stand); ZoomIn closes in on `target`, or
 // on the middle of `target` and `targetB` while targetB is active. Only an enabled camera on an
@@ -41,6 +45,8 @@ class BattleCamera : public engine::Behaviour {
   int pos = 0;
   float bairitsu = 0.3f;
   engine::Node* stage = nullptr;
+  // The part of the canvas the framed figures stay in (below the meters); empty: no limit.
+  engine::Rect frame;
 
   BattleView View() const;
   void Update(float dt) override;
@@ -81,6 +87,8 @@ class BattleCameraManager : public engine::Behaviour {
     engine::Node* figure2 = nullptr;
     engine::ui::Image* sky = nullptr;
     engine::Random* random = nullptr;
+    // See BattleCamera::frame.
+    engine::Rect frame;
   };
   // Builds the cameras under `parent`, all disabled.
   static BattleCameraManager& Create(engine::Node& parent, const Def& def);

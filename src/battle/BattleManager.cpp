@@ -1,5 +1,6 @@
 #include "battle/BattleManager.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/BattleCameras.h"
@@ -104,20 +105,34 @@ void BattleManager::Start() {
     rules_->Round();
 }
 
-void BattleManager::Update(float) {
-  if (rules_ && objects_.remainRoundCountText)
-    objects_.remainRoundCountText->SetText(BattleTexts::RemainRoundText(rules_->RemainRoundCount()));
+void BattleManager::Update(float dt) {
+  if (rules_ && objects_.remainRoundCountText) {
+    int32_t remain = rules_->RemainRoundCount();
+    // Past the budget the royale fights on until its time-up draw: it says so at the end instead.
+    if (params_.battleType == BattleType::BattleRoyal) remain = std::max(remain, 0);
+    objects_.remainRoundCountText->SetText(BattleTexts::RemainRoundText(remain));
+  }
   if (aftermath_) {
     aftermath_->Update(engine().clock().NowTicks());
     RefreshAftermathObjects();
   }
-  if (royaleResult_ && !resultHandedOver_) {
-    resultHandedOver_ = true;
-    if (hooks_.goToBattleResult)
-      hooks_.goToBattleResult(royaleResult_->charactersInRankOrder);
-    else
-      engine::Log::Warning("battle: no result screen to hand the ranking to");
+  if (royaleResult_ && !resultHandedOver_) ShowRoyaleEnd(dt);
+}
+
+void BattleManager::ShowRoyaleEnd(float dt) {
+  if (royaleEndSeconds_ == 0 && objects_.timeUp && rules_) {
+    // Two still standing: the rounds ran out, not the fighters.
+    const auto standing = std::count_if(rules_->Charactors().begin(), rules_->Charactors().end(),
+                                        [](const core::CharactorPtr& c) { return c->hitPoint > 0; });
+    objects_.timeUp->SetActive(standing >= 2);
   }
+  royaleEndSeconds_ += dt;
+  if (royaleEndSeconds_ < kRoyaleEndSeconds) return;
+  resultHandedOver_ = true;
+  if (hooks_.goToBattleResult)
+    hooks_.goToBattleResult(royaleResult_->charactersInRankOrder);
+  else
+    engine::Log::Warning("battle: no result screen to hand the ranking to");
 }
 
 void BattleManager::ShowDuelEnd(const DuelResult& result) {

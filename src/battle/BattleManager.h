@@ -76,6 +76,8 @@ struct BattleSceneObjects {
   engine::ui::Button* toTitleButton = nullptr;
   engine::ui::Button* shareReplayButton = nullptr;
   engine::ui::Text* shareReplayText = nullptr;
+  // Shown before the battle royale's result when the rounds ran out.
+  engine::Node* timeUp = nullptr;
   BattlePresentation::Def presentation;
 };
 
@@ -83,6 +85,9 @@ struct BattleSceneObjects {
 // (rates, coins, reward video, interstitial) or the battle royale's way to its result screen.
 class BattleManager : public engine::Behaviour {
  public:
+  // The battle royale's last blow (or "Time up!") stays this long before the result screen.
+  static constexpr float kRoyaleEndSeconds = 1.5f;
+
   BattleManager(BattleSceneParams params, BattleSceneHooks hooks, BattleSceneObjects objects);
   ~BattleManager() override;
 
@@ -111,6 +116,7 @@ class BattleManager : public engine::Behaviour {
 
  private:
   void ShowDuelEnd(const DuelResult& result);
+  void ShowRoyaleEnd(float dt);
   void OfferReplay();
   void RefreshAftermathObjects();
 
@@ -122,6 +128,7 @@ class BattleManager : public engine::Behaviour {
   std::unique_ptr<BattleRules> rules_;
   std::unique_ptr<DuelAftermath> aftermath_;
   std::optional<RoyaleResult> royaleResult_;
+  float royaleEndSeconds_ = 0;
   bool resultHandedOver_ = false;
   std::string setupError_;
   std::optional<int32_t> rulesSeed_;

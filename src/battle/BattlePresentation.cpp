@@ -4,8 +4,10 @@
 #include "battle/Charas.h"
 #include "battle/DamagePopup.h"
 #include "battle/HPMaters.h"
+#include "battle/HitEffects.h"
 #include "engine/AudioService.h"
 #include "engine/Node.h"
+#include "engine/Palette.h"
 #include "engine/ui/ColorPicker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -24,9 +26,22 @@ bool IsSpecialMove(CharasAnimation animation) {
   }
 }
 
+// B… clips are the first figure's strikes, at the second figure.
+bool StrikesFigure2(CharasAnimation animation) {
+  return animation >= CharasAnimation::BHissatsu && animation <= CharasAnimation::BRengekiADodge;
+}
+
 }  // namespace
 
+BattlePresentation::BattlePresentation(Def def) : def_(def) {
+  if (def_.charas) def_.charas->SetOnDodge([this] { ShowEvasion(); });
+}
+
+engine::ui::TextValue BattlePresentation::MissText() { return engine::ui::MultilingualText{"ミス", "Miss"}; }
+engine::ui::TextValue BattlePresentation::DodgeText() { return engine::ui::MultilingualText{"よけた", "Dodge"}; }
+
 void BattlePresentation::PlayAnimation(CharasAnimation animation, Continuation onEnd) {
+  if (animation != CharasAnimation::Invalid) playing_ = animation;
   if (def_.audio && IsSpecialMove(animation)) def_.audio->PlaySe("special");
   if (def_.charas)
     def_.charas->animationAndCallback(animation, std::move(onEnd));
@@ -43,6 +58,7 @@ void BattlePresentation::ShowFigure(const StageFigure& figure, const core::Chara
   if (!charactor) return;
   if (figure.front) figure.front->picture = charactor->OmoteTexture();
   if (figure.back) figure.back->picture = charactor->UraTexture();
+  if (figure.flash) figure.flash->ShowPicture(charactor->OmoteTexture());
   if (figure.effect) {
     engine::Color tint = engine::ui::ColorPicker::FromHsv(charactor->hissatsuwazaColor, 1, 1);
     tint.a = 0.6f;
@@ -84,17 +100,54 @@ void BattlePresentation::SetDuelMeterRates(float player01Rate, float player02Rat
   }
 }
 
+engine::Vec2 BattlePresentation::PopupPlace(const StageFigure& figure, float height) const {
+  const engine::Rect body = figure.node->WorldRect();
+  return {body.Center().x, body.y - height / 2};
+}
+
+engine::Vec2 BattlePresentation::WordPlace(const StageFigure& figure) const {
+  const engine::Rect body = figure.node->WorldRect();
+  return {body.Center().x, body.y + body.height / 3};
+}
+
 void BattlePresentation::SpawnDamage(const core::Charactor& target, int32_t damage) {
   if (def_.audio) def_.audio->PlaySe("hit");
-  const StageFigure* figure = nullptr;
-  if (shown1_.get() == &target) figure = &def_.figure1;
-  if (shown2_.get() == &target) figure = &def_.figure2;
-  if (!figure || !figure->node || !def_.popupLayer) return;
-  const engine::Node& node = *figure->node;
-  const engine::Vec2 above{node.position.x + (0.5f - node.pivot.x) * node.size.x,
-                           node.position.y - node.pivot.y * node.size.y - 8};
-  DamagePopup::Spawn(*def_.popupLayer, above, damage, core::Const::DamageType::Invalid);
-  ++popupCount_;
+  int index = 0;
+  if (shown1_.get() == &target) index = 1;
+  if (shown2_.get() == &target) index = 2;
+  const StageFigure& figure = Figure(index);
+  if (index == 0 || !figure.node) return;
+  const bool special = IsSpecialMove(playing_);
+  if (figure.flash) figure.flash->Flash(special);
+  if (def_.shake) def_.shake->Shake(special);
+  HitShown shown{HitShown::Kind::Damage, index, damage, special, {}};
+  if (def_.popupLayer) {
+    DamagePopup::Look look;
+    look.pixelScale = special ? DamagePopup::kBigPixelScale : DamagePopup::kPixelScale;
+    look.keepInside = def_.popupArea;
+    DamagePopup& popup = DamagePopup::Spawn(*def_.popupLayer, PopupPlace(figure, 0), damage, look);
+    const engine::Node& node = popup.node();
+    // Just above the head, now that its height is known.
+    popup.MoveTo(PopupPlace(figure, node.size.y + 16));
+    shown.popup = {node.position.x - node.size.x / 2, node.position.y - node.size.y / 2, node.size.x, node.size.y};
+  }
+  shown_.push_back(shown);
+}
+
+void BattlePresentation::ShowEvasion() {
+  const bool special = IsSpecialMove(playing_);
+  const int index = StrikesFigure2(playing_) ? 2 : 1;
+  const StageFigure& figure = Figure(index);
+  if (!figure.node) return;
+  if (def_.audio) def_.audio->PlaySe("miss");
+  HitShown shown{special ? HitShown::Kind::Miss : HitShown::Kind::Dodge, index, 0, special, {}};
+  if (def_.popupLayer) {
+    DamagePopup& popup = DamagePopup::SpawnWord(*def_.popupLayer, WordPlace(figure), special ? MissText() : DodgeText(),
+                                                engine::palette::Paper, def_.popupArea);
+    const engine::Node& node = popup.node();
+    shown.popup = {node.position.x - node.size.x / 2, node.position.y - node.size.y / 2, node.size.x, node.size.y};
+  }
+  shown_.push_back(shown);
 }
 
 void BattlePresentation::RefreshAllBattleRoyal(const std::vector<core::CharactorPtr>& charactors) {

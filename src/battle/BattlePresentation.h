@@ -7,6 +7,8 @@
 
 #include "battle/rules/BattlePresenter.h"
 #include "battle/rules/BattleRules.h"
+#include "engine/Geometry.h"
+#include "engine/ui/TextValue.h"
 
 namespace doodle::engine {
 class AudioService;
@@ -21,7 +23,9 @@ namespace doodle::battle {
 
 class BattleCameraManager;
 class Charas;
+class HitFlash;
 class HPMaters;
+class StageShake;
 
 // One stage figure: the node the clips move and its three renderers.
 struct StageFigure {
@@ -31,6 +35,20 @@ struct StageFigure {
   engine::ui::Image* back = nullptr;
   // The special-move glow, tinted with the character's hue.
   engine::ui::Image* effect = nullptr;
+  // Turns the figure white when it is struck.
+  HitFlash* flash = nullptr;
+};
+
+// What the presentation showed for one strike, in order: for tests and the lab to read.
+struct HitShown {
+  enum class Kind { Damage, Miss, Dodge };
+  Kind kind = Kind::Damage;
+  // 1 or 2: the struck (or evading) figure.
+  int figure = 0;
+  int32_t damage = 0;
+  bool special = false;
+  // Where the popup first stood (canvas coordinates).
+  engine::Rect popup;
 };
 
 // Shows the rules' fight on the scene's objects: stage clips through Charas, meters, commentary,
@@ -44,12 +62,16 @@ class BattlePresentation final : public BattlePresenter {
     StageFigure figure1;
     StageFigure figure2;
     engine::ui::Text* jikkyo = nullptr;
-    // Where damage numbers appear (stage coordinates).
+    // Where damage numbers and "Miss" appear (canvas coordinates, over the stage), and the part
+    // of the canvas they stay in.
     engine::Node* popupLayer = nullptr;
+    engine::Rect popupArea{32, 32, engine::kCanvasWidth - 64, engine::kCanvasHeight - 64};
+    // Shakes the stage on a landed hit.
+    StageShake* shake = nullptr;
     engine::AudioService* audio = nullptr;
   };
 
-  explicit BattlePresentation(Def def) : def_(def) {}
+  explicit BattlePresentation(Def def);
 
   void PlayAnimation(CharasAnimation animation, Continuation onEnd) override;
   void ShowCommentary(std::string_view text) override;
@@ -67,13 +89,27 @@ class BattlePresentation final : public BattlePresenter {
 
   // Every commentary line in order, the same lines a headless run keeps.
   const std::vector<std::string>& Log() const { return log_; }
+  // Stage figure 1 or 2.
+  const StageFigure& Figure(int index) const { return index == 1 ? def_.figure1 : def_.figure2; }
   const core::CharactorPtr& Figure1Charactor() const { return shown1_; }
   const core::CharactorPtr& Figure2Charactor() const { return shown2_; }
-  int PopupCount() const { return popupCount_; }
+  int PopupCount() const { return static_cast<int>(shown_.size()); }
+  const std::vector<HitShown>& Shown() const { return shown_; }
+
+  // Japanese and English words over a figure that the strike did not reach: a special move that
+  // missed, or an attack that was dodged.
+  static engine::ui::TextValue MissText();
+  static engine::ui::TextValue DodgeText();
 
  private:
   void ShowFigure(const StageFigure& figure, const core::CharactorPtr& charactor);
   void SpawnDamage(const core::Charactor& target, int32_t damage);
+  void ShowEvasion();
+  // Above the figure's head, in canvas coordinates.
+  engine::Vec2 PopupPlace(const StageFigure& figure, float height) const;
+  // Over the figure's upper body, clear of a number above its head (a rush's follow-up damage
+  // comes half a second after its "Dodge").
+  engine::Vec2 WordPlace(const StageFigure& figure) const;
 
   Def def_;
   std::vector<std::string> log_;
@@ -83,7 +119,9 @@ class BattlePresentation final : public BattlePresenter {
   // The struck character between the highlight and the meters' new targets: its damage shows.
   const core::Charactor* struck_ = nullptr;
   int32_t struckHitPointBefore_ = 0;
-  int popupCount_ = 0;
+  // The clip now playing: which figure strikes, and whether it is a special move.
+  CharasAnimation playing_ = CharasAnimation::Invalid;
+  std::vector<HitShown> shown_;
 };
 
 }  // namespace doodle::battle

@@ -7,6 +7,7 @@
 #include "battle/BattleCameras.h"
 #include "battle/Charas.h"
 #include "battle/HPMaters.h"
+#include "battle/HitEffects.h"
 #include "battle/IdleBob.h"
 #include "battle/Skies.h"
 #include "battle/StageClips.h"
@@ -16,11 +17,12 @@
 #include "engine/Palette.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::battle {
 
+namespace layout = sceneutil::layout;
 namespace palette = engine::palette;
 namespace ui = engine::ui;
 using engine::Node;
@@ -33,6 +35,7 @@ constexpr float kFigureSize = 300;
 constexpr float kGroundY = 560;
 constexpr Vec2 kHome1{190, kGroundY - kFigureSize};
 constexpr Vec2 kHome2{790, kGroundY - kFigureSize};
+constexpr float kSafeMargin = 32;
 
 // A ring of light around a figure during its special move, tinted with the move's colour.
 engine::PicturePtr GlowPicture() {
@@ -55,41 +58,35 @@ engine::PicturePtr GlowPicture() {
 }
 
 StageFigure BuildFigure(Node& stage, const std::string& name, Vec2 home, bool facingLeft, Node*& effectNode) {
-  Node& figure = stage.AddChild(name);
-  figure.SetRect(home.x, home.y, kFigureSize, kFigureSize);
+  Node& figure = layout::AddNode(stage, name, {home.x, home.y, kFigureSize, kFigureSize});
   figure.pivot = {0.5f, 1.0f};
   figure.position = {home.x + kFigureSize / 2, home.y + kFigureSize};
   StageFigure out;
   out.node = &figure;
 
-  Node& effect = figure.AddChild("HissatsuEf");
-  effect.SetRect(-48, -48, kFigureSize + 96, kFigureSize + 96);
-  out.effect = &effect.AddComponent<ui::Image>(GlowPicture());
-  effect.SetActive(false);
-  effectNode = &effect;
+  out.effect = &layout::AddImage(figure, "HissatsuEf", {-48, -48, kFigureSize + 96, kFigureSize + 96});
+  out.effect->picture = GlowPicture();
+  effectNode = &out.effect->node();
+  effectNode->SetActive(false);
 
-  Node& body = figure.AddChild("Body");
-  body.SetRect(0, 0, kFigureSize, kFigureSize);
-  Node& back = body.AddChild("UraRenderer");
-  back.SetRect(12, 12, kFigureSize, kFigureSize);
-  out.back = &back.AddComponent<ui::Image>();
-  out.back->color = palette::WithAlpha(palette::Ink, 0.35f);
+  Node& body = layout::AddNode(figure, "Body", {0, 0, kFigureSize, kFigureSize});
+  out.back = &layout::AddImage(body, "UraRenderer", {12, 12, kFigureSize, kFigureSize},
+                               palette::WithAlpha(palette::Ink, 0.35f));
   out.back->flipX = facingLeft;
-  Node& front = body.AddChild("Renderer");
-  front.SetRect(0, 0, kFigureSize, kFigureSize);
-  out.front = &front.AddComponent<ui::Image>();
+  out.front = &layout::AddImage(body, "Renderer", {0, 0, kFigureSize, kFigureSize});
   out.front->flipX = facingLeft;
+  ui::Image& flash = layout::AddImage(body, "HitFlash", {0, 0, kFigureSize, kFigureSize});
+  flash.flipX = facingLeft;
+  out.flash = &figure.AddComponent<HitFlash>();
+  out.flash->SetOverlay(&flash);
   body.AddComponent<IdleBob>();
   return out;
 }
 
-ui::Text& AddText(Node& parent, const std::string& name, engine::Rect rect, ui::TextValue value, int size,
-                  engine::Color color = palette::Ink, bool shadow = false) {
-  Node& node = parent.AddChild(name);
-  node.SetRect(rect);
-  auto& text = node.AddComponent<ui::Text>(std::move(value), size);
-  text.color = color;
-  text.shadow = shadow;
+ui::Text& AddShadowedText(Node& parent, const std::string& name, engine::Rect rect, ui::TextValue value, int size,
+                          engine::Color color) {
+  ui::Text& text = layout::AddText(parent, name, rect, std::move(value), size, color);
+  text.shadow = true;
   return text;
 }
 
@@ -102,29 +99,26 @@ core::LANGUAGE LanguageOf(const engine::Engine& engine) {
 BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup setup) {
   Node& root = context.root;
   BattleSceneObjects objects;
+  const bool royale = setup.params.battleType == core::Const::BattleType::BattleRoyal;
+  const float hudBottom = royale ? HPMaters::kBattleRoyalBottom : HPMaters::kVsBottom;
+  // Figures stand, and popups show, between the meters and the commentary.
+  const float arenaTop = hudBottom + 16;
+  constexpr float kCommentaryTop = 600;
 
-  Node& skyNode = root.AddChild("Sky");
-  skyNode.fillParent = true;
-  auto& sky = skyNode.AddComponent<ui::Image>();
-  sky.color = palette::White;
+  ui::Image& sky = layout::AddImage(root, "Sky", {});
+  sky.node().fillParent = true;
 
-  // Everything the cameras move.
-  Node& stage = root.AddChild("Stage");
-  stage.SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
-  Node& ground = stage.AddChild("Ground");
-  ground.SetRect(-1600, kGroundY, 4480, 800);
-  ground.AddComponent<ui::Image>(palette::Grass);
-  Node& edge = stage.AddChild("GroundEdge");
-  edge.SetRect(-1600, kGroundY, 4480, 8);
-  edge.AddComponent<ui::Image>(palette::Forest);
+  // Everything the cameras move, under the node that shakes it.
+  Node& shake = layout::AddNode(root, "StageShake", {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+  objects.presentation.shake = &shake.AddComponent<StageShake>();
+  Node& stage = layout::AddNode(shake, "Stage", {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+  layout::AddImage(stage, "Ground", {-1600, kGroundY, 4480, 800}, palette::Grass);
+  layout::AddImage(stage, "GroundEdge", {-1600, kGroundY, 4480, 8}, palette::Forest);
 
   Node* effect1 = nullptr;
   Node* effect2 = nullptr;
   objects.presentation.figure1 = BuildFigure(stage, "Player01", kHome1, false, effect1);
   objects.presentation.figure2 = BuildFigure(stage, "Player02", kHome2, true, effect2);
-  Node& popups = stage.AddChild("Popups");
-  popups.SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
-  objects.presentation.popupLayer = &popups;
 
   auto& animator = stage.AddComponent<engine::Animator>(StageClips::Clips(), StageClips::Transitions());
   animator.applyToNode = false;
@@ -136,6 +130,7 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   cameraDef.figure1 = objects.presentation.figure1.node;
   cameraDef.figure2 = objects.presentation.figure2.node;
   cameraDef.sky = &sky;
+  cameraDef.frame = {kSafeMargin, arenaTop, engine::kCanvasWidth - 2 * kSafeMargin, engine::kCanvasHeight - arenaTop};
   auto& cameras = BattleCameraManager::Create(root, cameraDef);
   Charas::Figures figures;
   figures.figure1 = objects.presentation.figure1.node;
@@ -144,6 +139,7 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   figures.home2 = figures.figure2->position;
   figures.effect1 = effect1;
   figures.effect2 = effect2;
+  figures.arena = {kSafeMargin, arenaTop, engine::kCanvasWidth - 2 * kSafeMargin, kGroundY - arenaTop};
   charas.SetStage(animator, &cameras, figures);
 
   objects.presentation.maters = &HPMaters::Create(root);
@@ -151,60 +147,63 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   objects.presentation.cameras = &cameras;
   objects.presentation.audio = &context.engine.audio();
 
-  const bool royale = setup.params.battleType == core::Const::BattleType::BattleRoyal;
-  Node& counter = root.AddChild("RemainRoundCount");
-  counter.SetRect(576, royale ? 200 : 32, 128, 112);
-  counter.AddComponent<ui::Panel>(palette::Paper).raycastTarget = false;
-  AddText(counter, "RemainRoundCountLabel", {8, 4, 112, 32}, ui::MultilingualText{"のこり", "Rounds"}, 16,
-          palette::Stone);
-  objects.remainRoundCountText = &AddText(counter, "RemainRoundCountText", {8, 36, 112, 64}, "30", 64);
+  // The duel's counter sits between the two meters; the royale's meters fill the top, so its
+  // counter closes the commentary bar.
+  const engine::Rect counterRect =
+      royale ? engine::Rect{1120, kCommentaryTop, 128, 88} : engine::Rect{576, 32, 128, 112};
+  Node& counter = layout::AddPanel(root, "RemainRoundCount", counterRect);
+  layout::AddText(counter, "RemainRoundCountLabel", {8, 4, 112, royale ? 24.0f : 32.0f},
+                  layout::Both("のこり", "Rounds"), 16, palette::Stone);
+  objects.remainRoundCountText =
+      &layout::AddText(counter, "RemainRoundCountText",
+                       royale ? engine::Rect{8, 28, 112, 56} : engine::Rect{8, 36, 112, 64}, "30", royale ? 48 : 64);
 
-  Node& jikkyoPanel = root.AddChild("JikkyoPanel");
-  jikkyoPanel.SetRect(32, 600, 1216, 88);
-  jikkyoPanel.AddComponent<ui::Panel>(palette::Paper).raycastTarget = false;
-  objects.jikkyo = &AddText(jikkyoPanel, "Jikkyo", {16, 8, 1184, 72}, "", 32);
+  Node& jikkyoPanel = layout::AddPanel(root, "JikkyoPanel", {32, kCommentaryTop, royale ? 1072.0f : 1216.0f, 88});
+  objects.jikkyo = &layout::AddText(jikkyoPanel, "Jikkyo", {16, 8, jikkyoPanel.size.x - 32, 72}, "", 32);
   objects.presentation.jikkyo = objects.jikkyo;
+
+  Node& popups = layout::AddNode(root, "Popups", {0, 0, engine::kCanvasWidth, engine::kCanvasHeight});
+  objects.presentation.popupLayer = &popups;
+  objects.presentation.popupArea = {kSafeMargin, hudBottom + 8, engine::kCanvasWidth - 2 * kSafeMargin,
+                                    kCommentaryTop - 8 - (hudBottom + 8)};
+
+  Node& timeUp = layout::AddPanel(root, "TimeUp", {320, 272, 640, 128}, palette::Gold);
+  AddShadowedText(timeUp, "TimeUpText", {16, 16, 608, 96}, layout::Both("タイムアップ！", "Time up!"), 64,
+                  palette::White);
+  timeUp.SetActive(false);
+  objects.timeUp = &timeUp;
 
   Node& end = root.AddChild("DispWhenBattleEnd");
   end.fillParent = true;
   objects.DispWhenBattleEnd = &end;
-  objects.victoryText = &AddText(end, "VictoryText", {240, 232, 800, 96}, "", 64, palette::Gold, true);
-  objects.player01RateText = &AddText(end, "Player01RateText", {32, 152, 520, 48}, "", 32, palette::White, true);
-  objects.player02RateText = &AddText(end, "Player02RateText", {728, 152, 520, 48}, "", 32, palette::White, true);
-  objects.player01NewRateText = &AddText(end, "Player01NewRateText", {32, 200, 520, 48}, "", 32, palette::Gold, true);
-  objects.player02NewRateText = &AddText(end, "Player02NewRateText", {728, 200, 520, 48}, "", 32, palette::Gold, true);
-  objects.coinsEarnedText = &AddText(end, "CoinsEarnedText", {440, 336, 400, 48}, "", 32, palette::Gold, true);
+  objects.victoryText = &AddShadowedText(end, "VictoryText", {240, 232, 800, 96}, "", 64, palette::Gold);
+  objects.player01RateText = &AddShadowedText(end, "Player01RateText", {32, 152, 520, 48}, "", 32, palette::White);
+  objects.player02RateText = &AddShadowedText(end, "Player02RateText", {728, 152, 520, 48}, "", 32, palette::White);
+  objects.player01NewRateText = &AddShadowedText(end, "Player01NewRateText", {32, 200, 520, 48}, "", 32, palette::Gold);
+  objects.player02NewRateText =
+      &AddShadowedText(end, "Player02NewRateText", {728, 200, 520, 48}, "", 32, palette::Gold);
+  objects.coinsEarnedText = &AddShadowedText(end, "CoinsEarnedText", {440, 336, 400, 48}, "", 32, palette::Gold);
 
-  Node& rewardNode = end.AddChild("RewardVideoButton");
-  rewardNode.SetRect(32, 504, 432, 80);
-  auto& reward =
-      rewardNode.AddComponent<ui::Button>(ui::MultilingualText{"どうがを みて +50コイン", "Watch a video: +50 coins"});
+  auto& reward = layout::AddButton(end, "RewardVideoButton", {32, 504, 432, 80},
+                                   layout::Both("どうがを みて +50コイン", "Watch a video: +50 coins"));
   objects.rewardvideoButton = &reward;
-  Node& moreCoin = end.AddChild("MoreCoin");
-  moreCoin.SetRect(32, 504, 432, 80);
-  moreCoin.AddComponent<ui::Panel>(palette::Gold).raycastTarget = false;
-  AddText(moreCoin, "MoreCoinText", {8, 8, 416, 64}, ui::MultilingualText{"+50 コイン ゲット！", "+50 coins!"}, 32);
+  Node& moreCoin = layout::AddPanel(end, "MoreCoin", {32, 504, 432, 80}, palette::Gold);
+  layout::AddText(moreCoin, "MoreCoinText", {8, 8, 416, 64}, layout::Both("+50 コイン ゲット！", "+50 coins!"));
   moreCoin.SetActive(false);
   objects.moreCoin = &moreCoin;
 
-  Node& countdown = end.AddChild("RemainInterstitialAdStartDisp");
-  countdown.SetRect(496, 504, 288, 80);
-  countdown.AddComponent<ui::Panel>(palette::Paper).raycastTarget = false;
-  AddText(countdown, "RemainInterstitialAdStartLabel", {8, 8, 200, 64}, ui::MultilingualText{"こうこく まで", "Ad in"},
-          32);
+  Node& countdown = layout::AddPanel(end, "RemainInterstitialAdStartDisp", {496, 504, 288, 80});
+  layout::AddText(countdown, "RemainInterstitialAdStartLabel", {8, 8, 200, 64}, layout::Both("こうこく まで", "Ad in"));
   objects.remainInterstitialAdStartTimeSecond =
-      &AddText(countdown, "RemainInterstitialAdStartTimeSecond", {208, 8, 72, 64}, "7", 48);
+      &layout::AddText(countdown, "RemainInterstitialAdStartTimeSecond", {208, 8, 72, 64}, "7", 48);
   objects.remainInterstitialAdStartDisp = &countdown;
 
-  Node& titleNode = end.AddChild("ToTitleButton");
-  titleNode.SetRect(1008, 504, 240, 80);
-  objects.toTitleButton = &titleNode.AddComponent<ui::Button>(ui::MultilingualText{"タイトルへ", "To title"});
+  objects.toTitleButton =
+      &layout::AddButton(end, "ToTitleButton", {1008, 504, 240, 80}, layout::Both("タイトルへ", "To title"));
   objects.toTitleButton->shortcut = engine::Key::Escape;
-  Node& replayNode = end.AddChild("ShareReplayButton");
-  replayNode.SetRect(952, 408, 296, 80);
-  objects.shareReplayButton =
-      &replayNode.AddComponent<ui::Button>(ui::MultilingualText{"リプレイを シェア", "Share replay"});
-  objects.shareReplayText = &AddText(end, "ShareReplayText", {648, 344, 600, 56}, "", 32, palette::White, true);
+  objects.shareReplayButton = &layout::AddButton(end, "ShareReplayButton", {952, 408, 296, 80},
+                                                 layout::Both("リプレイを シェア", "Share replay"));
+  objects.shareReplayText = &AddShadowedText(end, "ShareReplayText", {648, 344, 600, 56}, "", 32, palette::White);
   end.SetActive(false);
 
   if (setup.params.language == core::LANGUAGE::Invalid) setup.params.language = LanguageOf(context.engine);

@@ -1,5 +1,6 @@
 #include "battle/Charas.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "battle/BattleCameras.h"
@@ -8,6 +9,20 @@
 #include "engine/Node.h"
 
 namespace doodle::battle {
+
+namespace {
+
+// The figure's position (its pivot) moved so that its unrotated rect lies inside `arena`.
+engine::Vec2 Inside(const engine::Rect& arena, const engine::Node& figure, engine::Vec2 position) {
+  if (arena.width <= 0 || arena.height <= 0) return position;
+  const float left = position.x - figure.pivot.x * figure.size.x;
+  const float top = position.y - figure.pivot.y * figure.size.y;
+  const float x = std::clamp(left, arena.x, std::max(arena.x, arena.Right() - figure.size.x));
+  const float y = std::clamp(top, arena.y, std::max(arena.y, arena.Bottom() - figure.size.y));
+  return {position.x + (x - left), position.y + (y - top)};
+}
+
+}  // namespace
 
 void Charas::Init(std::function<void()> attackHit) {
   attackHit_ = std::move(attackHit);
@@ -84,7 +99,8 @@ void Charas::ApplyPose() {
   auto place = [this](engine::Node* figure, engine::Vec2 home, std::string_view prefix, engine::Node* effect) {
     if (!figure) return;
     const std::string p(prefix);
-    figure->position = {home.x + animator_->Value(p + "x"), home.y + animator_->Value(p + "y")};
+    figure->position =
+        Inside(figures_.arena, *figure, {home.x + animator_->Value(p + "x"), home.y + animator_->Value(p + "y")});
     figure->rotation = animator_->Value(p + "rot");
     if (effect) {
       const float glow = animator_->Value(p + "fx");
@@ -99,6 +115,7 @@ void Charas::ApplyPose() {
 void Charas::DropCallback() {
   callback_ = Continuation{};
   attackHit_ = nullptr;
+  onDodge_ = nullptr;
   continueNextFrame_ = false;
 }
 
@@ -110,6 +127,10 @@ void Charas::AttackHit() {
 void Charas::OnAnimationEvent(std::string_view name) {
   if (name == StageClips::kAttackHit) {
     AttackHit();
+    return;
+  }
+  if (name == StageClips::kDodge) {
+    if (onDodge_) onDodge_();
     return;
   }
   if (!cameras_) return;

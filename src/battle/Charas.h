@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "battle/rules/CharasAnimation.h"
 #include "battle/rules/Continuation.h"
@@ -31,14 +32,20 @@ class Charas : public engine::Behaviour {
     // The special-move glow of each figure (alpha from the clips' p1fx / p2fx).
     engine::Node* effect1 = nullptr;
     engine::Node* effect2 = nullptr;
+    // Where the figures may stand (stage coordinates): the clips' moves stop at its edges, so a
+    // dodge never leaves the screen or slides under the meters. Empty: anywhere.
+    engine::Rect arena;
   };
 
   void Init(std::function<void()> attackHit);
+  // Called when a clip shows the struck figure getting out of the way ("Dodge" events).
+  void SetOnDodge(std::function<void()> onDodge) { onDodge_ = std::move(onDodge); }
   bool IsInited() const { return isInited_; }
   void SetStage(engine::Animator& animator, BattleCameraManager* cameras, const Figures& figures);
 
   void animationAndCallback(CharasAnimation charasAnimation, Continuation callback);
 
+  const Figures& StageFigures() const { return figures_; }
   CharasAnimation LastRequested() const { return charasAnimation_; }
   CharasAnimation Before() const { return before_; }
   bool HasPendingCallback() const { return static_cast<bool>(callback_); }
@@ -56,6 +63,7 @@ class Charas : public engine::Behaviour {
   void Continue();
 
   std::function<void()> attackHit_;
+  std::function<void()> onDodge_;
   engine::Animator* animator_ = nullptr;
   BattleCameraManager* cameras_ = nullptr;
   Figures figures_;

@@ -6,9 +6,11 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "sceneutil/Layout.h"
 
 namespace doodle::battle {
 
+namespace layout = sceneutil::layout;
 namespace palette = engine::palette;
 using engine::Color;
 using engine::Node;
@@ -18,79 +20,69 @@ namespace {
 constexpr float kPadding = 8;
 constexpr float kPercentWidth = 112;
 
-struct Layout {
+struct BarPlace {
   float barLeft = 0;
   float barTop = 0;
   float barMaxWidth = 0;
   float barMinWidth = 0;
 };
 
-Layout LayoutOf(const HPMaterDef& def) {
+BarPlace BarPlaceOf(const HPMaterDef& def) {
   const float w = def.rect.width;
   const float h = def.rect.height;
   const float picture = def.charaImageSize > 0 ? def.charaImageSize + kPadding : 0;
   const float room = w - 2 * kPadding - picture - kPercentWidth;
-  Layout layout;
-  layout.barMaxWidth = def.materMaxWidth > 0 ? std::min(def.materMaxWidth, room) : room;
-  layout.barMinWidth = std::min(def.materMinWidth, layout.barMaxWidth);
-  layout.barLeft = def.mirrored ? kPadding + kPercentWidth : kPadding + picture;
-  layout.barTop = h - kPadding - def.barHeight;
-  return layout;
+  BarPlace place;
+  place.barMaxWidth = def.materMaxWidth > 0 ? std::min(def.materMaxWidth, room) : room;
+  place.barMinWidth = std::min(def.materMinWidth, place.barMaxWidth);
+  place.barLeft = def.mirrored ? kPadding + kPercentWidth : kPadding + picture;
+  place.barTop = h - kPadding - def.barHeight;
+  return place;
 }
 
 }  // namespace
 
 HPMaterUI& HPMaterUI::Create(Node& parent, const HPMaterDef& def) {
-  Node& root = parent.AddChild(def.name);
-  root.SetRect(def.rect);
-  const Layout layout = LayoutOf(def);
+  Node& root = layout::AddNode(parent, def.name, def.rect);
+  const BarPlace place = BarPlaceOf(def);
   const float w = def.rect.width;
   const float h = def.rect.height;
 
-  auto& back = root.AddChild("Back").AddComponent<engine::ui::Panel>(palette::Paper);
-  back.node().fillParent = true;
-  back.raycastTarget = false;
+  layout::AddPanel(root, "Back", {0, 0, w, h}).fillParent = true;
 
   engine::ui::Image* picture = nullptr;
   if (def.charaImageSize > 0) {
-    Node& node = root.AddChild("CharaImage");
     const float s = def.charaImageSize;
-    node.SetRect(def.mirrored ? w - kPadding - s : kPadding, (h - s) / 2, s, s);
-    picture = &node.AddComponent<engine::ui::Image>();
+    picture = &layout::AddImage(root, "CharaImage", {def.mirrored ? w - kPadding - s : kPadding, (h - s) / 2, s, s});
   }
 
-  Node& nameNode = root.AddChild("NameText");
-  nameNode.SetRect(def.mirrored ? kPadding : layout.barLeft, kPadding / 2, layout.barMaxWidth + kPercentWidth,
-                   h - def.barHeight - 2 * kPadding);
-  auto& name = nameNode.AddComponent<engine::ui::Text>("", def.nameFontSize);
+  auto& name = layout::AddText(root, "NameText",
+                               {def.mirrored ? kPadding : place.barLeft, kPadding / 2,
+                                place.barMaxWidth + kPercentWidth, h - def.barHeight - 2 * kPadding},
+                               "", def.nameFontSize);
   name.align = def.mirrored ? engine::ui::TextAlign::Right : engine::ui::TextAlign::Left;
   name.wrap = false;
 
-  Node& barBack = root.AddChild("MaterBack");
-  barBack.SetRect(layout.barLeft, layout.barTop, layout.barMaxWidth, def.barHeight);
-  barBack.AddComponent<engine::ui::Image>(palette::Ink);
-  Node& barNode = root.AddChild("Mater");
-  barNode.SetRect(layout.barLeft, layout.barTop, layout.barMinWidth, def.barHeight);
-  auto& bar = barNode.AddComponent<engine::ui::Image>(palette::Grass);
+  layout::AddImage(root, "MaterBack", {place.barLeft, place.barTop, place.barMaxWidth, def.barHeight}, palette::Ink);
+  auto& bar =
+      layout::AddImage(root, "Mater", {place.barLeft, place.barTop, place.barMinWidth, def.barHeight}, palette::Grass);
 
-  Node& percentNode = root.AddChild("PercentText");
-  const float percentLeft = def.mirrored ? kPadding : layout.barLeft + layout.barMaxWidth;
-  percentNode.SetRect(percentLeft, layout.barTop + def.barHeight - 40, kPercentWidth, 40);
-  auto& percent = percentNode.AddComponent<engine::ui::Text>("0%", def.percentFontSize);
+  const float percentLeft = def.mirrored ? kPadding : place.barLeft + place.barMaxWidth;
+  auto& percent =
+      layout::AddText(root, "PercentText", {percentLeft, place.barTop + def.barHeight - 40, kPercentWidth, 40}, "0%",
+                      def.percentFontSize);
   percent.align = engine::ui::TextAlign::Center;
   percent.wrap = false;
 
-  Node& selectedNode = root.AddChild("Selected");
+  Node& selectedNode = layout::AddPanel(root, "Selected", {0, 0, w, h}, palette::WithAlpha(palette::Gold, 0),
+                                        {.outlined = true, .shadedBottom = false});
   selectedNode.fillParent = true;
-  auto& selected = selectedNode.AddComponent<engine::ui::Panel>(palette::WithAlpha(palette::Gold, 0));
-  selected.outline = palette::Gold;
-  selected.shadedBottom = false;
-  selected.raycastTarget = false;
+  selectedNode.GetComponent<engine::ui::Panel>()->outline = palette::Gold;
 
   HPMaterUI& meter = root.AddComponent<HPMaterUI>();
   meter.def_ = def;
-  meter.def_.materMaxWidth = layout.barMaxWidth;
-  meter.def_.materMinWidth = layout.barMinWidth;
+  meter.def_.materMaxWidth = place.barMaxWidth;
+  meter.def_.materMinWidth = place.barMinWidth;
   meter.mater_ = &bar;
   meter.percentText_ = &percent;
   meter.nameText_ = &name;
@@ -167,7 +159,7 @@ void HPMaterUI::Redraw() {
   mater_->color = HPColor(rate_);
   const float width = def_.materMinWidth + (def_.materMaxWidth - def_.materMinWidth) * rate_;
   engine::Node& bar = mater_->node();
-  const float barLeft = LayoutOf(def_).barLeft;
+  const float barLeft = BarPlaceOf(def_).barLeft;
   bar.SetRect(def_.mirrored ? barLeft + def_.materMaxWidth - width : barLeft, bar.position.y, width, bar.size.y);
   const float alpha = rate_ <= 0 ? kKnockedOutAlpha : 1.0f;
   percentText_->node().alpha = alpha;

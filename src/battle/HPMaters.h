@@ -14,6 +14,9 @@ namespace doodle::battle {
 class HPMaters : public engine::Behaviour {
  public:
   static constexpr int kBattleRoyalSlots = 8;
+  // Where each layout's meters end (canvas y): the stage shows below.
+  static constexpr float kVsBottom = 144;
+  static constexpr float kBattleRoyalBottom = 188;
 
   // Builds both layouts under `parent`; both stay hidden until Init.
   static HPMaters& Create(engine::Node& parent);

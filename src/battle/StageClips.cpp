@@ -30,13 +30,18 @@ AnimationEvent Event(float time, std::string_view name) { return {time, std::str
 // Player01 strikes from the left; the A… clips are these mirrored.
 AnimationClip BAttack(bool lands) {
   std::vector<AnimationTrack> tracks{Track("p1x", {{0, 0}, {0.25f, 360}, {0.45f, 360}, {0.9f, 0}})};
-  std::vector<AnimationEvent> events{Event(0, S::kCameraTrackPlayer01)};
+  std::vector<AnimationEvent> events;
   if (lands) {
+    events.push_back(Event(0, S::kCameraTrackPlayer01));
     tracks.push_back(Track("p2x", {{0.3f, 0}, {0.4f, 80}, {0.9f, 0}}));
     tracks.push_back(Track("p2rot", {{0.3f, 0}, {0.4f, 20}, {0.8f, 0}}));
     events.push_back(Event(0.3f, S::kAttackHit));
   } else {
-    tracks.push_back(Track("p2y", {{0.15f, 0}, {0.3f, -160}, {0.5f, -160}, {0.7f, 0}}));
+    // A hop back, clear of the blow.
+    events.push_back(Event(0, S::kCameraTrackPlayer01AndPlayer02));
+    tracks.push_back(Track("p2x", {{0.15f, 0}, {0.3f, 140}, {0.5f, 140}, {0.7f, 0}}));
+    tracks.push_back(Track("p2y", {{0.15f, 0}, {0.3f, -90}, {0.5f, -90}, {0.7f, 0}}));
+    events.push_back(Event(0.3f, S::kDodge));
   }
   return Clip(lands ? CharasAnimation::BAttack : CharasAnimation::BAttackADodge, 1.0f, std::move(tracks),
               std::move(events));
@@ -51,8 +56,9 @@ AnimationClip BRengeki(bool lands) {
     tracks.push_back(Track("p2rot", {{0.85f, 0}, {1.0f, 30}, {1.4f, 0}}));
   } else {
     // Dodges the blows but not the last push: the rush's follow-up damage.
-    tracks.push_back(Track("p2y", {{0.3f, 0}, {0.45f, -120}, {0.7f, 0}, {0.85f, -120}, {0.95f, 0}}));
-    tracks.push_back(Track("p2x", {{0.95f, 0}, {1.05f, 60}, {1.4f, 0}}));
+    tracks.push_back(Track("p2y", {{0.3f, 0}, {0.45f, -90}, {0.7f, 0}, {0.85f, -90}, {0.95f, 0}}));
+    tracks.push_back(Track("p2x", {{0.3f, 0}, {0.45f, 100}, {0.85f, 100}, {0.95f, 0}, {1.05f, 60}, {1.4f, 0}}));
+    events.push_back(Event(0.45f, S::kDodge));
   }
   events.push_back(Event(1.0f, S::kAttackHit));
   return Clip(lands ? CharasAnimation::BRengeki : CharasAnimation::BRengekiADodge, 1.6f, std::move(tracks),
@@ -72,7 +78,9 @@ AnimationClip BHissatsu(bool lands) {
     tracks.push_back(Track("p2rot", {{1.2f, 0}, {1.35f, 60}, {1.9f, 0}}));
     events.push_back(Event(1.2f, S::kAttackHit));
   } else {
-    tracks.push_back(Track("p2y", {{1.05f, 0}, {1.2f, -220}, {1.5f, -220}, {1.8f, 0}}));
+    tracks.push_back(Track("p2x", {{1.05f, 0}, {1.2f, 150}, {1.5f, 150}, {1.8f, 0}}));
+    tracks.push_back(Track("p2y", {{1.05f, 0}, {1.2f, -100}, {1.5f, -100}, {1.8f, 0}}));
+    events.push_back(Event(1.2f, S::kDodge));
   }
   return Clip(lands ? CharasAnimation::BHissatsu : CharasAnimation::BHissatsuADodge, 2.0f, std::move(tracks),
               std::move(events));
@@ -129,8 +137,8 @@ std::vector<AnimationClip> StageClips::Clips() {
             Track("p2x", {{0, 0}, {0.3f, -250}, {0.5f, -210}, {0.7f, -250}, {0.9f, -210}, {1.1f, -250}, {1.5f, 0}})},
            {Event(0, kCameraTrackPlayer01OrPlayer02)}),
       Clip(CharasAnimation::yokeai, 1.4f,
-           {Track("p1x", {{0, 0}, {0.35f, 300}, {0.7f, 0}}), Track("p2y", {{0.1f, 0}, {0.3f, -180}, {0.5f, 0}}),
-            Track("p2x", {{0.7f, 0}, {1.05f, -300}, {1.4f, 0}}), Track("p1y", {{0.8f, 0}, {1.0f, -180}, {1.2f, 0}})},
+           {Track("p1x", {{0, 0}, {0.35f, 300}, {0.7f, 0}}), Track("p2y", {{0.1f, 0}, {0.3f, -100}, {0.5f, 0}}),
+            Track("p2x", {{0.7f, 0}, {1.05f, -300}, {1.4f, 0}}), Track("p1y", {{0.8f, 0}, {1.0f, -100}, {1.2f, 0}})},
            {Event(0, kCameraTrackPlayer01AndPlayer02)}),
   };
   for (bool lands : {true, false}) {

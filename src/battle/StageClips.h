@@ -10,10 +10,12 @@ namespace doodle::battle {
 // The stage's clips, one per CharasAnimation value (named after it), and the trigger transitions
 // that start them. Tracks move the two figures relative to their places: "p1x", "p1y", "p1rot",
 // "p2x", … and the special-move glow "p1fx", "p2fx" (0…1). Events: "AttackHit" at the impact of
-// every clip that deals damage, and the camera events.
+// every clip that deals damage, "Dodge" where a struck figure gets out of the way, and the camera
+// events. Dodging clips frame both figures.
 class StageClips {
  public:
   static constexpr std::string_view kAttackHit = "AttackHit";
+  static constexpr std::string_view kDodge = "Dodge";
   static constexpr std::string_view kCameraTrackPlayer01 = "CameraTrackPlayer01";
   static constexpr std::string_view kCameraTrackPlayer02 = "CameraTrackPlayer02";
   static constexpr std::string_view kCameraTrackPlayer01AndPlayer02 = "CameraTrackPlayer01AndPlayer02";

@@ -9,6 +9,7 @@
 #include "roster/online/OnlineScenes.h"
 #include "samepicture/TheSameScenes.h"
 #include "shell/ShellScenes.h"
+#include "strategy/online/scene/GauntletScreens.h"
 #include "strategy/scene/StrategyBattleScene.h"
 #include "strategy/scene/end/StrategyBattleEndScene.h"
 #include "strategy/scene/select/StrategyBattleSelectScene.h"
@@ -31,6 +32,7 @@ void RegisterAllScenes(engine::Engine& engine, const std::filesystem::path& data
   strategy::RegisterStrategyBattleScene(engine.scenes());
   strategy::RegisterStrategyBattleSelectScene(engine.scenes());
   strategy::RegisterStrategyBattleEndScene(engine.scenes());
+  strategy::online::GauntletScreens::Register(engine.scenes());
   // Last: it fills every mode scene that nothing above registered with a coming-soon screen.
   shell::ShellScenes::Register(engine);
   core::Const::UseDataFolder(dataFolder);

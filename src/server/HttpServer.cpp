@@ -1,14 +1,18 @@
 #include "server/HttpServer.h"
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -157,11 +161,21 @@ class Session : public std::enable_shared_from_this<Session> {
 
 }  // namespace
 
+// One io_context per thread, each connection on one of them for its whole life: a connection's
+// handlers and the answers posted back to it wake exactly its own thread, never a shared
+// scheduler that hands each event on to another idle thread first.
 struct HttpServer::Impl {
-  Impl(Options o, GameApi& a) : options(std::move(o)), api(a), acceptor(io) {}
+  Impl(Options o, GameApi& a) : options(std::move(o)), api(a) {
+    for (int i = 0; i < std::max(1, options.threads); ++i) {
+      contexts.push_back(std::make_unique<asio::io_context>(1));
+      guards.emplace_back(contexts.back()->get_executor());
+    }
+    acceptor.emplace(*contexts[0]);
+  }
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    auto& context = *contexts[next++ % contexts.size()];
+    acceptor->async_accept(context, [this](beast::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted) return;
       if (!ec) {
         socket.set_option(tcp::no_delay(true), ec);
@@ -173,8 +187,10 @@ struct HttpServer::Impl {
 
   Options options;
   GameApi& api;
-  asio::io_context io;
-  tcp::acceptor acceptor;
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  std::optional<tcp::acceptor> acceptor;
+  size_t next = 0;
   std::vector<std::thread> threads;
   std::mutex mutex;
   std::condition_variable stopped;
@@ -190,7 +206,7 @@ Status HttpServer::Start() {
   auto address = asio::ip::make_address(impl_->options.host, ec);
   if (ec) return Error{"cannot listen on \"" + impl_->options.host + "\": not an IP address"};
   tcp::endpoint endpoint(address, impl_->options.port);
-  auto& acceptor = impl_->acceptor;
+  auto& acceptor = *impl_->acceptor;
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
   if (!ec) acceptor.bind(endpoint, ec);
@@ -200,14 +216,13 @@ Status HttpServer::Start() {
                  ec.message()};
   impl_->Accept();
   impl_->running = true;
-  for (int i = 0; i < std::max(1, impl_->options.threads); ++i)
-    impl_->threads.emplace_back([this] { impl_->io.run(); });
+  for (auto& context : impl_->contexts) impl_->threads.emplace_back([&context] { context->run(); });
   return {};
 }
 
 uint16_t HttpServer::Port() const {
   beast::error_code ec;
-  auto endpoint = impl_->acceptor.local_endpoint(ec);
+  auto endpoint = impl_->acceptor->local_endpoint(ec);
   return ec ? 0 : endpoint.port();
 }
 
@@ -217,7 +232,7 @@ void HttpServer::Stop() {
     if (!impl_->running) return;
     impl_->running = false;
   }
-  impl_->io.stop();
+  for (auto& context : impl_->contexts) context->stop();
   for (auto& t : impl_->threads)
     if (t.joinable()) t.join();
   impl_->threads.clear();

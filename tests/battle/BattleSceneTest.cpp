@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <thread>
 
 #include "battle/BattleCameras.h"
 #include "battle/Charas.h"
+#include "battle/HPMaters.h"
+#include "battle/HitEffects.h"
 #include "battle/rules/HeadlessBattle.h"
 #include "battle/rules/HeadlessServices.h"
 #include "core/Const.h"
@@ -109,11 +113,14 @@ class BattleSceneTest : public ::testing::Test {
   BattleManager& Manager() { return *scenes.engine().FindComponent<BattleManager>(); }
 
   // Steps until the fight is decided, then lets the end settle for a frame.
-  Outcome Play(int32_t seed) {
+  Outcome Play(int32_t seed, const std::function<void()>& everyFrame = {}) {
     rulesRandom.InitState(seed);
     EXPECT_TRUE(scenes.Load(kBattleSceneName));
     int frames = 0;
-    while (!Manager().Rules()->IsFinished() && frames++ < kFrameLimit) scenes.Step();
+    while (!Manager().Rules()->IsFinished() && frames++ < kFrameLimit) {
+      scenes.Step();
+      if (everyFrame) everyFrame();
+    }
     EXPECT_LT(frames, kFrameLimit) << "the fight never ended";
     scenes.Step();
     BattleRules& rules = *Manager().Rules();
@@ -148,6 +155,76 @@ TEST_F(BattleSceneTest, ADuelOnScreenEndsAsTheHeadlessOneWhateverTheCamerasPick)
       EXPECT_GT(Manager().Presentation().PopupCount(), 0);
     }
   }
+}
+
+// The figure's rect in the stage's coordinates, whatever its pivot.
+engine::Rect StageRect(const engine::Node& figure) {
+  return {figure.position.x - figure.pivot.x * figure.size.x, figure.position.y - figure.pivot.y * figure.size.y,
+          figure.size.x, figure.size.y};
+}
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+  return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f && inner.Right() <= outer.Right() + 0.5f &&
+         inner.Bottom() <= outer.Bottom() + 0.5f;
+}
+
+TEST_F(BattleSceneTest, EveryShownStrikeSaysWhatBecameOfItAndTheFightersStayInTheArena) {
+  const std::vector<CharactorPtr> fighters{Const::GetSampleChara(1), Const::GetSampleChara(2)};
+  setup.params.charactors = fighters;
+  setup.params.rates = {1500, 1500};
+  // Below the meters, on the screen: where popups and framed fighters belong.
+  const engine::Rect belowMeters{0, HPMaters::kVsBottom, engine::kCanvasWidth,
+                                 engine::kCanvasHeight - HPMaters::kVsBottom};
+  std::set<std::string> seen;
+  for (int32_t seed : {7, 2024, 5}) {
+    SCOPED_TRACE(seed);
+    const Outcome headless = Headless(Const::BattleType::VsLocal, fighters, seed);
+    scenes.audio.effects.clear();
+    size_t checked = 0;
+    const Outcome shown = Play(seed, [&] {
+      BattlePresentation& presentation = Manager().Presentation();
+      const Charas::Figures& figures = scenes.engine().FindComponent<Charas>()->StageFigures();
+      ASSERT_GT(figures.arena.width, 0);
+      EXPECT_TRUE(Inside(figures.arena, {32, HPMaters::kVsBottom, 1216, 720 - HPMaters::kVsBottom}));
+      for (const engine::Node* figure : {figures.figure1, figures.figure2})
+        EXPECT_TRUE(Inside(StageRect(*figure), figures.arena)) << figure->name();
+      for (; checked < presentation.Shown().size(); ++checked) {
+        const HitShown& hit = presentation.Shown()[checked];
+        const StageFigure& figure = presentation.Figure(hit.figure);
+        EXPECT_TRUE(Inside(hit.popup, belowMeters));
+        EXPECT_GT(hit.popup.width, 0);
+        switch (hit.kind) {
+          case HitShown::Kind::Damage: {
+            seen.insert(hit.special ? "special" : "hit");
+            EXPECT_TRUE(figure.flash->IsFlashing());
+            const StageShake* shake = scenes.Get<StageShake>("StageShake");
+            EXPECT_TRUE(shake->IsShaking());
+            EXPECT_EQ(shake->Amplitude(), hit.special ? StageShake::kStrongAmplitude : StageShake::kAmplitude);
+            break;
+          }
+          case HitShown::Kind::Miss:
+          case HitShown::Kind::Dodge:
+            seen.insert(hit.kind == HitShown::Kind::Miss ? "miss" : "dodge");
+            // Only a special move misses: the others are dodged.
+            EXPECT_EQ(hit.kind == HitShown::Kind::Miss, hit.special);
+            EXPECT_FALSE(figure.flash->IsFlashing());
+            // The camera keeps a dodging fighter in sight.
+            EXPECT_TRUE(Inside(figure.node->WorldRect(), belowMeters)) << figure.node->name();
+            break;
+        }
+      }
+    });
+    // What is shown never changes the fight.
+    EXPECT_EQ(shown.winner, headless.winner);
+    EXPECT_EQ(shown.hitPoints, headless.hitPoints);
+    EXPECT_EQ(shown.log, headless.log);
+    const auto& effects = scenes.audio.effects;
+    const auto evasions =
+        std::count_if(Manager().Presentation().Shown().begin(), Manager().Presentation().Shown().end(),
+                      [](const HitShown& hit) { return hit.kind != HitShown::Kind::Damage; });
+    EXPECT_EQ(std::count(effects.begin(), effects.end(), "miss"), evasions);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"dodge", "hit", "miss", "special"}));
 }
 
 TEST_F(BattleSceneTest, WithoutParametersSamplesOneAndTwoFightALocalDuel) {
@@ -216,24 +293,38 @@ TEST_F(BattleSceneTest, RewardArrivesFromAnotherThreadAndTheInterstitialComesOnc
   EXPECT_EQ(scenes.engine().scenes().ActiveSceneName(), "Title");
 }
 
-TEST_F(BattleSceneTest, ABattleRoyaleEndsAsTheHeadlessOneAndHandsOverItsRanking) {
+TEST_F(BattleSceneTest, ABattleRoyaleEndsAsTheHeadlessOneAndHandsOverItsRankingAfterItsLastWord) {
   std::vector<CharactorPtr> fighters;
   for (int kind : {3, 4, 5, 6, 7}) fighters.push_back(Const::GetSampleChara(kind));
-  const Outcome headless = Headless(Const::BattleType::BattleRoyal, fighters, 31);
   setup.params.battleType = Const::BattleType::BattleRoyal;
   setup.params.charactors = fighters;
   setup.params.rates.assign(fighters.size(), 1500);
-  const Outcome shown = Play(31);
-  EXPECT_EQ(shown.ranking, headless.ranking);
-  EXPECT_EQ(shown.rounds, headless.rounds);
-  EXPECT_EQ(shown.hitPoints, headless.hitPoints);
-  EXPECT_EQ(shown.log, headless.log);
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0], headless.ranking);
-  EXPECT_EQ(services->coins, 0);
-  EXPECT_TRUE(services->localRates.empty());
-  EXPECT_TRUE(scenes.Find("BattleRoyal")->activeSelf());
-  EXPECT_FALSE(scenes.Find("DispWhenBattleEnd")->activeSelf());
+  // 31 runs out of rounds with three standing; 32 ends by knock-out.
+  for (int32_t seed : {31, 32}) {
+    SCOPED_TRACE(seed);
+    results.clear();
+    const Outcome headless = Headless(Const::BattleType::BattleRoyal, fighters, seed);
+    const Outcome shown = Play(seed, [this] {
+      // Past the budget the counter stays at 0: no "??".
+      EXPECT_EQ(scenes.Get<engine::ui::Text>("RemainRoundCountText")->value.Resolve(false).find('?'),
+                std::string::npos);
+    });
+    EXPECT_EQ(shown.ranking, headless.ranking);
+    EXPECT_EQ(shown.rounds, headless.rounds);
+    EXPECT_EQ(shown.hitPoints, headless.hitPoints);
+    EXPECT_EQ(shown.log, headless.log);
+    const auto standing =
+        std::count_if(shown.hitPoints.begin(), shown.hitPoints.end(), [](int32_t p) { return p > 0; });
+    EXPECT_EQ(scenes.Find("TimeUp")->activeSelf(), standing >= 2);
+    EXPECT_TRUE(results.empty()) << "the last blow is not shown";
+    scenes.StepSeconds(BattleManager::kRoyaleEndSeconds);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0], headless.ranking);
+    EXPECT_EQ(services->coins, 0);
+    EXPECT_TRUE(services->localRates.empty());
+    EXPECT_TRUE(scenes.Find("BattleRoyal")->activeSelf());
+    EXPECT_FALSE(scenes.Find("DispWhenBattleEnd")->activeSelf());
+  }
 }
 
 TEST_F(BattleSceneTest, ABattleThatCannotBeSetUpSaysWhyAndLeavesAWayOut) {

@@ -102,9 +102,13 @@ TEST_F(FirstHourTest, TheKeyboardAloneGoesFromTheTitleThroughADuelAndBack) {
 
   ASSERT_TRUE(Choose("playButton"));
   ASSERT_TRUE(WaitForScene(scene::BattleStandBy));
-  WaitOutTheStandby();
-  ASSERT_TRUE(TabTo("BattleStartButton"));
-  Key(Key::Space);
+  // The house interstitial comes up a few frames in, over the whole screen with its close button
+  // focused: Return closes it. While it is up nothing under it takes Return.
+  ASSERT_TRUE(StepUntil([&] { return Shown("HouseAdClose") && Focused() == "HouseAdClose"; }, 10, false));
+  Key(Key::Return);
+  ASSERT_TRUE(StepUntil([&] { return !game().engine().scenes().IsLoaded(scene::HouseAd); }, 2, false));
+  ASSERT_TRUE(StepUntil([&] { return Shown("BattleStartButton"); }, 35, false));
+  Key(Key::Return);
   ASSERT_TRUE(WaitForScene(scene::Battle)) << "at " << Active() << ", focus on " << Focused();
   FightToTheEnd();
   ASSERT_TRUE(StepUntil([&] { return Shown("ToTitleButton"); }));

@@ -52,7 +52,9 @@ class LabelFitTest : public RoadTest {
         if (!button->node().activeInHierarchy()) continue;
         const engine::Rect rect = button->node().WorldRect();
         const float room = rect.width - 16;  // the label's inset on both sides
-        const int rows = std::max(1, static_cast<int>((rect.height - 20) / static_cast<float>(button->fontSize)));
+        // The first row takes the font size; each further one the font's line box, 47/32 of it.
+        const float lineBox = static_cast<float>(button->fontSize) * 47 / 32;
+        const int rows = 1 + std::max(0, static_cast<int>((rect.height - 20 - button->fontSize) / lineBox));
         for (bool japanese : {false, true}) {
           const std::string_view label = button->label.Resolve(japanese);
           const auto lines = LineWidths(label, button->fontSize, room);
@@ -94,6 +96,22 @@ TEST_F(LabelFitTest, EveryButtonLabelFitsAtItsSizeInBothLanguages) {
   ASSERT_TRUE(Game().Load(shell::scene::CharaChoose));
   Frames(3);
   ExpectLabelsFit("CharaChoose (pick)");
+  // The detail screen over it, a character in it.
+  ASSERT_TRUE(Press("Chara0/Detail"));
+  ASSERT_TRUE(StepUntil([&] { return Shown("DetailCard"); }, 2, false));
+  ExpectLabelsFit("CharaDetail");
+  // The paint screen's panels: the photo list, the cut and the finished character.
+  ASSERT_TRUE(Game().Load(shell::scene::Paint));
+  Frames(3);
+  ASSERT_TRUE(Press("PhotoButton"));
+  ExpectLabelsFit("Paint (photo list)");
+  ASSERT_TRUE(Press("FileCancelButton"));
+  DrawStroke({{8, 8}, {30, 30}});
+  ASSERT_TRUE(Press("ScissorsButton"));
+  ExpectLabelsFit("Paint (cutting)");
+  ASSERT_TRUE(Press("CutCancelButton"));
+  ASSERT_TRUE(Press("FinishButton"));
+  ExpectLabelsFit("Paint (finished)");
 }
 
 }  // namespace

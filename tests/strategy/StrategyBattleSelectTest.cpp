@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/Grid.h"
 #include "engine/ui/Text.h"
 #include "platform/Guid.h"
 #include "road/ScreenFixture.h"
@@ -308,6 +309,52 @@ TEST_F(StrategyBattleSelectTest, ADrawingLandsInItsSlotAndEverythingElseIsKept) 
   EXPECT_EQ(Id(Manager()._rightBoss), Id(before.rightBoss));
   EXPECT_EQ(Ids(Manager()._lefts), Ids(before.lefts));
   EXPECT_EQ(Ids(Manager()._rights), Ids(before.rights));
+}
+
+// The gauntlet's standby lays the boss and the members out side by side under one parent, and has no
+// draw button: the picker must still fill the member it lit.
+TEST_F(StrategyBattleSelectTest, APickerOnSlotsOfAnotherLayoutFillsTheSlotItLit) {
+  core::CharactorPtr boss;
+  std::vector<CharactorPtr> members;
+  int writes = 0;
+  PlayerUI* picker = nullptr;
+  scene_.engine().scenes().Register("PickerOnly", [&](engine::SceneContext& context) {
+    engine::Node& row = context.root.AddChild("Row");
+    row.SetRect(0, 0, 720, 120);
+    picker = &context.root.AddComponent<PlayerUI>();
+    for (int i = 0; i < 6; ++i) {
+      auto& slot = CharaForUIStrategySelect::Create(row, "Slot" + std::to_string(i), {i * 120.0f, 0, 112, 120});
+      if (i == 0)
+        picker->ChoosedBoss = slot.node().Ref();
+      else
+        picker->ChoosedMobs.push_back(slot.node().Ref());
+    }
+    engine::Node& list = context.root.AddChild("List");
+    list.SetRect(0, 200, 720, 120);
+    list.AddComponent<engine::ui::Grid>().cellSize = {112, 112};
+    picker->SelectorParent = list.Ref();
+  });
+  ASSERT_TRUE(scene_.Load("PickerOnly"));
+  const auto& samples = core::Const::GetSampleCharas();
+  picker->Init([&] { return boss; }, [&](CharactorPtr c) { boss = std::move(c); }, [&] { return members; },
+               [&](std::vector<CharactorPtr> m) {
+                 members = std::move(m);
+                 ++writes;
+               },
+               {samples[1], samples[2], samples[3]}, {}, 2);
+  EXPECT_EQ(members.size(), 5u);
+  EXPECT_EQ(writes, 1) << "the padded team is handed back once";
+  scene_.StepFrames(2);
+  ASSERT_TRUE(picker->IsPoolBuilt());
+  ASSERT_TRUE(Press("Slot3"));  // member 3 of 5, the fourth child of its parent
+  EXPECT_EQ(picker->SelectedMobsIndex(), 2);
+  EXPECT_EQ(picker->DrawCode(), 202);
+  ASSERT_TRUE(Press("List/1"));
+  EXPECT_EQ(Ids(members), Ids({nullptr, nullptr, samples[2], nullptr, nullptr}));
+  EXPECT_EQ(Id(picker->MobSlot(2)->Shown()), Id(samples[2]));
+  EXPECT_EQ(picker->SelectedMobsIndex(), 3);
+  EXPECT_FALSE(boss);
+  EXPECT_FALSE(picker->IsComplete());
 }
 
 TEST_F(StrategyBattleSelectTest, AnUnknownSlotCodeIsAnError) {

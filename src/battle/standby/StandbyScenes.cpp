@@ -81,11 +81,11 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<shell::Int
                              .Ref();
   m.Coindesuguni = skip.Ref();
 
-  Node& bannerOff = layout::AddButton(
-                        root, "CoindeBannerDisable", {448, 600, 368, 88},
-                        MultilingualText{"20コインで こうこくを けす", "Hide the ad: 20 coins"},
-                        [&m] { m.BannerDisableWithCoin(); }, 32)
-                        .node();
+  Node& bannerOff =
+      layout::AddButton(
+          root, "CoindeBannerDisable", {448, 600, 368, 88},
+          MultilingualText{"こうこくオフ 20コイン", "Hide the ad: 20 coins"}, [&m] { m.BannerDisableWithCoin(); }, 32)
+          .node();
   m.CoindeBannerDisable = bannerOff.Ref();
 
   Node& ad = layout::AddPanel(root, "AdOsusume", {832, 600, 416, 88}, palette::Paper);

@@ -46,11 +46,11 @@ FileListPanel& FileListPanel::Build(engine::Node& parent) {
   engine::Node& box = layout::AddNode(root, "FileListBox", {192, 32, 896, 656});
   box.AddComponent<engine::ui::Panel>(palette::Paper);
   layout::AddText(box, "FileListTitle", {32, 8, 832, 56}, Both("がぞうを えらぶ", "Select Image"), 48);
-  panel.folderText_ = &layout::AddText(box, "FileListFolder", {32, 68, 672, 64}, "", 32);
+  panel.folderText_ = &layout::AddText(box, "FileListFolder", {32, 68, 656, 64}, "", 32);
   panel.folderText_->align = engine::ui::TextAlign::Left;
   panel.folderText_->wrap = false;  // a long path steps down to 16 px
   panel.up_ =
-      &layout::AddButton(box, "FileUpButton", {720, 68, 144, 64}, Both("↑ うえへ", "↑ Up"), [&panel] { panel.Up(); });
+      &layout::AddButton(box, "FileUpButton", {704, 68, 160, 64}, Both("↑ うえへ", "↑ Up"), [&panel] { panel.Up(); });
   for (int i = 0; i < kRowsPerPage; ++i) {
     auto& row = layout::AddButton(
         box, "FileRow" + std::to_string(i), {32, 144 + i * 58.0f, 832, 52}, "",

@@ -149,7 +149,8 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
   layout::AddText(root, "PreviewTitle", {kRightX + 16, 296, kColumnWidth - 32, 32},
                   Both("いまの え だと…", "This drawing gives"), 16);
   m.previewText_ = &layout::AddText(root, "PreviewText", {kRightX + 16, 336, kColumnWidth - 32, 160}, "", 32);
-  m.errorText_ = &layout::AddText(root, "ErrorText", {kRightX, 528, kColumnWidth, 160}, "", 32);
+  // Four lines at 32 px: the longest message still reads at full size.
+  m.errorText_ = &layout::AddText(root, "ErrorText", {kRightX, 520, kColumnWidth, 176}, "", 32);
   m.errorText_->color = palette::Fire;
   m.errorText_->node().SetActive(false);
   m.messageText_ = &layout::AddText(root, "MessageText", {kCanvasRect.x, 640, kCanvasRect.width, 64}, "", 16);

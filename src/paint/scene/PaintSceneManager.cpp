@@ -165,8 +165,7 @@ void PaintSceneManager::finish() {
     return;
   }
   if (*duplicate) {
-    showError("おなじ え の キャラクターが もう いるよ。すこし かえてみてね",
-              "You already have a character with this exact picture. Change it a little!");
+    showError("おなじ えが もう あるよ。 すこし かえてね", "This picture is already saved. Change it a little!");
     return;
   }
   canvasView_->node().engine().Select(nullptr);

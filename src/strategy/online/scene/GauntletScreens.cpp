@@ -9,6 +9,8 @@
 #include "store/UserInfo.h"
 #include "strategy/online/scene/StrageyBattleOnlineResultManager.h"
 #include "strategy/online/scene/StrategyBattleOnlineScountManager.h"
+#include "strategy/online/scene/StrategyBattleOnlineStandByManager.h"
+#include "strategy/online/scene/StrategyBattleOnlineTeamEditManager.h"
 #include "strategy/online/scene/StrategyBattleOnlineTitleManager.h"
 
 namespace doodle::strategy::online {
@@ -17,6 +19,8 @@ namespace ui = engine::ui;
 
 void GauntletScreens::Register(engine::SceneManager& scenes) {
   scenes.Register(std::string(shell::scene::StrategyBattleOnlineTitle), StrategyBattleOnlineTitleManager::Build);
+  scenes.Register(std::string(shell::scene::StrategyBattleOnlineTeamEdit), StrategyBattleOnlineTeamEditManager::Build);
+  scenes.Register(std::string(shell::scene::StrategyBattleOnlineStandBy), StrategyBattleOnlineStandByManager::Build);
   scenes.Register(std::string(shell::scene::StrategyBattleOnlineScout), StrategyBattleOnlineScountManager::Build);
   scenes.Register(std::string(shell::scene::StrategyBattleOnlineResult), StrageyBattleOnlineResultManager::Build);
 }

@@ -14,15 +14,18 @@ namespace ui = engine::ui;
 
 ScoutCharaButtton& ScoutCharaButtton::Create(engine::Node& parent, std::string name, engine::Rect rect) {
   auto& button = layout::AddButton(parent, name, rect, "");
+  const std::string prefix = name;
   button.fill = palette::Paper;
   engine::Node& node = button.node();
   auto& self = node.AddComponent<ScoutCharaButtton>();
   self._button = node.Ref();
   const float side = rect.width - 32;
-  self._image = layout::AddImage(node, "Image", {16, 16, side, side}).node().Ref();
-  self._typeIconImage = layout::AddImage(node, "Type", {rect.width - 48, 8, 40, 40}).node().Ref();
+  self._image = layout::AddImage(node, prefix + "/Image", {16, 16, side, side}).node().Ref();
+  self._typeIconImage = layout::AddImage(node, prefix + "/Type", {rect.width - 40, 8, 28, 28}).node().Ref();
   self._nameText =
-      layout::AddText(node, "Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 24).node().Ref();
+      layout::AddText(node, prefix + "/Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 20)
+          .node()
+          .Ref();
   return self;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/Palette.h"
+#include "engine/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -15,6 +16,22 @@ namespace doodle::strategy {
 namespace layout = sceneutil::layout;
 namespace palette = engine::palette;
 namespace ui = engine::ui;
+
+namespace {
+
+// A slot has room for one line: a long name is cut, wide (Japanese) letters sooner than narrow ones.
+std::string OneLine(const std::string& name, const engine::NodeRef& text) {
+  const engine::Node* node = text.Get();
+  const auto* label = node ? node->GetComponent<ui::Text>() : nullptr;
+  if (!label) return name;
+  const int wideLetters = std::max(2, static_cast<int>(node->size.x) / std::max(16, label->fontSize));
+  const bool wide = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const int fits = wide ? wideLetters : wideLetters * 2;
+  if (engine::Utf8::Length(name) <= fits) return name;
+  return engine::Utf8::Prefix(name, fits - 1) + "…";
+}
+
+}  // namespace
 
 CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent, std::string name, engine::Rect rect,
                                                            Look look) {
@@ -30,8 +47,9 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   const float picture = std::max(16.0f, std::min(rect.width - 12, rect.height - textHeight - 8));
   auto& image = layout::AddImage(node, name + "/Image", {(rect.width - picture) / 2, 6, picture, picture});
   slot.Image = image.node().Ref();
-  slot.NameText =
-      layout::AddText(node, name + "/Name", {2, 6 + picture, rect.width - 4, 20}, "", look.nameFontSize).node().Ref();
+  auto& nameText = layout::AddText(node, name + "/Name", {2, 6 + picture, rect.width - 4, 20}, "", look.nameFontSize);
+  nameText.wrap = false;
+  slot.NameText = nameText.node().Ref();
   if (look.withCost)
     slot.CostText =
         layout::AddText(node, name + "/Cost", {2, 6 + picture + 18, rect.width - 22, 20}, "", 16, palette::Sea)
@@ -81,7 +99,7 @@ void CharaForUIStrategySelect::Set(core::CharactorPtr charactor) {
   shown_ = true;
   if (Status s = _charactor->Init(); !s)
     engine::Log::Warning("team slot \"" + _charactor->name + "\": the picture cannot be shown: " + s.message());
-  layout::SetText(NameText, _charactor->name);
+  layout::SetText(NameText, OneLine(_charactor->name, NameText));
   layout::SetText(CostText, std::to_string(_charactor->GetCost()));
   if (auto* image = layout::Component<ui::Image>(Image)) image->picture = _charactor->GetSprite().texture;
   layout::SetActive(Image, _charactor->IsInited());

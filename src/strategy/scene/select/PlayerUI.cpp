@@ -140,13 +140,15 @@ void PlayerUI::Init(GetBoss getBoss, SetBoss setBoss, GetMobs getCharactors, Set
   }
   for (size_t i = 0; i < ChoosedMobs.size(); ++i)
     if (auto* slot = MobSlot(i))
-      // The index is the picker's own count, not the node's place: slots of another layout may share a parent with the
-      // boss.
+      // The picker's own count, not the node's place: another layout may give boss and members one parent.
       slot->Init(
           mobs[i], [this, i](int) { ActivateMob(i); }, true);
 
   layout::SetOnClick(DrawButton, [this] {
-    if (onDraw_) onDraw_(DrawCode());
+    if (!onDraw_) return;
+    // One drawing a press: a second press in the same frame must not open the paint scene again.
+    layout::SetInteractable(DrawButton, false);
+    onDraw_(DrawCode());
   });
   layout::SetActive(DrawButton, static_cast<bool>(onDraw_));
   layout::SetOnClick(PrevPageButton, [this] {

@@ -62,8 +62,10 @@ void BuildStrategyBattleSelectScene(engine::SceneContext& context) {
                     .node();
   m.PlayerLeftUI = left.Ref();
   m.PlayerRightUI = right.Ref();
-  ShadowText(root, "Player1Label", {24 + 120, kPickerTop - 4, 120, 32}, "1P", 32, palette::Fire);
-  ShadowText(root, "Player2Label", {engine::kCanvasWidth - 24 - kPickerWidth + 120, kPickerTop - 4, 120, 32}, "2P", 32,
+  // Each side's name between its draw button and its page buttons.
+  const float labelY = kPickerTop + 156;
+  ShadowText(root, "Player1Label", {24 + 248, labelY, 112, 56}, "1P", 48, palette::Fire);
+  ShadowText(root, "Player2Label", {engine::kCanvasWidth - 24 - kPickerWidth + 248, labelY, 112, 56}, "2P", 48,
              palette::Sea);
 
   // Who plays 2P; two people by default.

@@ -1,0 +1,10 @@
+if(TARGET doodle-brawl)
+  target_link_libraries(${BENCH_TARGET} PRIVATE doodle_platform PkgConfig::SDL2)
+  add_dependencies(${BENCH_TARGET} doodle-brawl)
+  target_compile_definitions(${BENCH_TARGET} PRIVATE DOODLE_GAME_BINARY="$<TARGET_FILE:doodle-brawl>")
+else()
+  # Without the game (a sanitizer build) there is nothing to measure.
+  set_target_properties(${BENCH_TARGET} PROPERTIES EXCLUDE_FROM_ALL ON)
+  target_compile_definitions(${BENCH_TARGET} PRIVATE DOODLE_GAME_BINARY="")
+  target_link_libraries(${BENCH_TARGET} PRIVATE doodle_platform)
+endif()

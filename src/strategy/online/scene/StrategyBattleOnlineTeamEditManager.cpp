@@ -1,0 +1,105 @@
+#include "strategy/online/scene/StrategyBattleOnlineTeamEditManager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/Palette.h"
+#include "sceneutil/Layout.h"
+#include "shell/SceneChanger.h"
+#include "shell/SceneNames.h"
+#include "shell/ShellArt.h"
+#include "store/Repository.h"
+#include "strategy/online/scene/GauntletScreens.h"
+
+namespace doodle::strategy::online {
+
+namespace layout = sceneutil::layout;
+namespace palette = engine::palette;
+
+using Self = StrategyBattleOnlineTeamEditManager;
+
+void Self::Build(engine::SceneContext& context) {
+  engine::Node& root = context.root;
+  shell::SceneChanger::AddTo(root);
+  shell::art::AddSky(root);
+  auto& m = root.AddComponent<Self>();
+  engine::Node& header = layout::AddPanel(root, "TeamEditHeader", {320, 16, 640, 80}, palette::Paper);
+  layout::AddText(header, "TeamEditTitle", {16, 8, 608, 64},
+                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 36,
+                  palette::Rose);
+  m._backButton = &layout::AddBackButton(root, "backButton", {32, 20, 192, 72});
+  m.playerUI = &PlayerUI::Create(root, "playerUI", {32, 112, 1216, 472});
+  m._playButton =
+      &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("けってい", "Decide"), {}, 44);
+  m._playButton->fill = palette::Gold;
+  m._playButton->shortcut = engine::Key::Return;
+}
+
+void Self::Forget() {
+  _charactors = {};
+  nowSelected = 0;
+  callbackWhenSetCharactor = nullptr;
+}
+
+void Self::Start() {
+  engine::Engine* owner = &engine();
+  engine::NodeRef self = node().Ref();
+  engine::ui::Button* play = _playButton;
+  play->interactable = false;
+  callbackWhenSetCharactor = [self, play] {
+    if (!self.Alive()) return;
+    play->interactable =
+        std::all_of(_charactors.begin(), _charactors.end(), [](const auto& c) { return c != nullptr; });
+  };
+  auto own = store::Repository::GetCharactors();
+  if (!own) engine::Log::Error("gauntlet: the own characters cannot be read: " + own.message());
+  playerUI->Init([] { return _charactors[0]; },
+                 [](core::CharactorPtr boss) {
+                   _charactors[0] = std::move(boss);
+                   if (callbackWhenSetCharactor) callbackWhenSetCharactor();
+                 },
+                 [] { return std::vector<core::CharactorPtr>(_charactors.begin() + 1, _charactors.end()); },
+                 [](std::vector<core::CharactorPtr> members) {
+                   for (size_t i = 0; i < 5; ++i) _charactors[i + 1] = i < members.size() ? members[i] : nullptr;
+                   if (callbackWhenSetCharactor) callbackWhenSetCharactor();
+                 },
+                 own ? std::move(*own) : std::vector<core::CharactorPtr>{}, [this](int code) { GoToPaint(code); }, 2);
+  // A team completed on an earlier visit may be played at once.
+  callbackWhenSetCharactor();
+  _backButton->AddListener([owner] { GauntletScreens::Load(*owner, shell::scene::StrategyBattleOnlineTitle); });
+  GauntletScreens::OneShot(*play, [owner, this, play] {
+    playerUI->SetInteractable(false);
+    auto run = GauntletScreens::ProfileRun(*owner);
+    Status decided = run ? run->DecideYourTeam({_charactors.begin(), _charactors.end()}) : Status{run.error()};
+    if (!decided) {
+      engine::Log::Error("gauntlet: " + decided.message());
+      playerUI->SetInteractable(true);
+      play->interactable = true;
+      return;
+    }
+    GauntletScreens::Load(*owner, shell::scene::StrategyBattleOnlineStandBy);
+  });
+}
+
+void Self::GoToPaint(int selectedType) {
+  if (selectedType == 2) {
+    nowSelected = 0;
+  } else if (selectedType >= 200 && selectedType <= 204) {
+    nowSelected = selectedType - 200 + 1;
+  } else {
+    engine::Log::Error("そんなnowSelectedない " + std::to_string(selectedType));
+    return;
+  }
+  engine::Engine* owner = &engine();
+  auto reopen = [owner] { GauntletScreens::Load(*owner, shell::scene::StrategyBattleOnlineTeamEdit); };
+  shell::SceneChanger::Of(engine()).GoToPaint(
+      [reopen](core::CharactorPtr drawn) {
+        _charactors[static_cast<size_t>(nowSelected)] = std::move(drawn);
+        reopen();
+      },
+      reopen);
+}
+
+}  // namespace doodle::strategy::online
