@@ -61,12 +61,24 @@ class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
     if (!doc) doc = platform::JsonDocument::Parse("null");
     return std::move(*doc);
   }
-  // Six record files of sample kinds under new ids.
-  std::vector<std::string> TeamFiles() {
+  // Six record files of sample kinds under new ids; a feeble team has every statistic at the
+  // lowest a drawing can give, so it loses its first battle to any rival team.
+  std::vector<std::string> TeamFiles(bool feeble = false) {
     std::vector<std::string> files;
+    teamIds_.clear();
     for (int kind = 10; kind < 16; ++kind) {
       core::Charactor c(*core::Const::GetSampleChara(kind));
       c.id = platform::NewGuid();
+      if (feeble) {
+        c.maxHitPoint = c.hitPoint = 100;
+        c.attackPoint = 10;
+        c.hissatsuAttackPoint = 100;
+        c.diffencePoint = 10;
+        c.maxSpeedPoint = c.speedPoint = 10;
+        c.hissatsuHatsudoRate = 5;
+        c.hitRate = 50;
+        c.dodgeRate = 1;
+      }
       const fs::path path = dir_ / ("member" + std::to_string(kind) + ".json");
       std::ofstream(path) << c.ToJson();
       files.push_back(path.string());
@@ -98,10 +110,9 @@ TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
   std::vector<std::string> play = {"play", "--seed", "7", "--battles", "1", "--team"};
   for (const auto& f : TeamFiles()) play.push_back(f);
   int wins = 0;
-  int best = 0;
-  std::vector<std::string> scouted;
-  // Each call plays one battle and the next goes on from the stored run, until one is lost.
-  for (int call = 0; call < 40; ++call) {
+  // Each call plays one battle and the next goes on from the stored run. Who wins depends on the
+  // rivals the store hands out, so only the bookkeeping is checked here.
+  for (int call = 0; call < 3; ++call) {
     auto out = Json(call == 0 ? play : std::vector<std::string>{"play", "--battles", "1", "--seed", "7"});
     const platform::JsonValue results = *out.Root().Find("results");
     ASSERT_EQ(results.Size(), 1u) << out.Root().Serialize();
@@ -113,12 +124,7 @@ TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
     const auto& s = status.Root();
     EXPECT_EQ(Ids((*s.Find("team"))), teamIds_);
     if (!won) {
-      EXPECT_EQ(*out.Root().StringAt("status"), "BattleLose");
       EXPECT_EQ(*s.StringAt("status"), "BattleLose");
-      best = wins * (wins + 1) / 2;
-      EXPECT_EQ(*s.Int32At("best"), best);
-      EXPECT_EQ(*s.Int32At("total"), best);
-      EXPECT_EQ(*s.Int32At("unsent"), best);
       break;
     }
     EXPECT_EQ(*out.Root().StringAt("status"), "Scouted");
@@ -127,18 +133,37 @@ TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
     EXPECT_GT(*s.Int32At("life"), 0);
     EXPECT_EQ(*s.Int32At("nextScore"), wins + 1);
     EXPECT_TRUE((*s.Find("rivals")).IsNull()) << "scouting clears the rivals";
-    scouted = Ids((*s.Find("scouted")));
+    const std::vector<std::string> scouted = Ids((*s.Find("scouted")));
     EXPECT_EQ(scouted.size(), static_cast<size_t>(wins));
     for (const auto& id : scouted) EXPECT_EQ(std::count(teamIds_.begin(), teamIds_.end(), id), 0);
   }
-  ASSERT_EQ(*Json({"status"}).Root().StringAt("status"), "BattleLose") << "forty wins in a row";
+}
+
+TEST_P(GauntletCommandsTest, ALostRunScoresAndTheNextRunStartsAfresh) {
+  if (Backend() == "redis") {
+    ASSERT_EQ(Run("online", {"seed", "--count", "20"}).exitCode, 0);
+  }
+  std::vector<std::string> play = {"play", "--seed", "7", "--battles", "5", "--team"};
+  for (const auto& f : TeamFiles(true)) play.push_back(f);
+  auto out = Json(play);
+  const platform::JsonValue results = *out.Root().Find("results");
+  ASSERT_GE(results.Size(), 1u) << out.Root().Serialize();
+  ASSERT_EQ(*out.Root().StringAt("status"), "BattleLose") << out.Root().Serialize();
+  const int wins = *results[results.Size() - 1].Int32At("wins");
+  const int best = wins * (wins + 1) / 2;
+  auto status = Json({"status"});
+  EXPECT_EQ(*status.Root().StringAt("status"), "BattleLose");
+  EXPECT_EQ(*status.Root().Int32At("best"), best);
+  EXPECT_EQ(*status.Root().Int32At("total"), best);
+  EXPECT_EQ(*status.Root().Int32At("unsent"), best);
 
   // A lost run is over: the next needs a team. It starts afresh, the best kept until it is beaten.
   LabOutput again = Run("gauntlet", {"play", "--battles", "1"});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_NE(again.err.find("give --team"), std::string::npos) << again.err;
+  play[4] = "1";
   auto next = Json(play);
-  auto status = Json({"status"});
+  status = Json({"status"});
   EXPECT_EQ(*status.Root().Int32At("best"), best);
   EXPECT_EQ(*status.Root().Int32At("wins"), *(*next.Root().Find("results"))[0].Int32At("wins"));
   EXPECT_LE(*status.Root().Int32At("wins"), 1);
