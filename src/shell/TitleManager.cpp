@@ -330,20 +330,27 @@ void TitleManager::ChangeSelectLang() {
 void TitleManager::ClickRankingButton() {
   auto profile = store::UserInfo::TryInstance();
   if (!profile || Changer().IsChanging()) return;
+  const int best = (*profile)->strategyBattleOnlineData.GetHiScore();
+  // Without a gauntlet played there is nothing to report: a 0 would rank the player on the board.
+  if (best <= 0 && LeaderBoardManager::Services()) {
+    LeaderBoardManager::Services()->ShowBoard(LeaderBoardManager::LeaderboardId());
+    return;
+  }
   ui::Button* button = rankingButton;
   engine::NodeRef self = node().Ref();
-  LeaderBoardManager::PostAndShowLeaderBoard((*profile)->strategyBattleOnlineData.GetHiScore(),
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = false;
-                                             },
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = true;
-                                             },
-                                             [button, self] {
-                                               if (!self.Alive() || !button) return;
-                                               button->interactable = true;
-                                               button->label = ui::MultilingualText{"エラー", "error"};
-                                             });
+  LeaderBoardManager::PostAndShowLeaderBoard(
+      best,
+      [button, self] {
+        if (self.Alive() && button) button->interactable = false;
+      },
+      [button, self] {
+        if (self.Alive() && button) button->interactable = true;
+      },
+      [button, self] {
+        if (!self.Alive() || !button) return;
+        button->interactable = true;
+        button->label = ui::MultilingualText{"エラー", "error"};
+      });
 }
 
 void TitleManager::OnApplicationPause(bool paused) {
