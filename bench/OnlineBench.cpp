@@ -222,8 +222,10 @@ void NearOpponent(benchmark::State& state, const std::string& backend) {
       {store->database, std::make_shared<engine::MainThreadQueue>(), nullptr, [](auto&) {}, [](auto&) {}});
   engine::Random random(3);
   for (auto _ : state) {
+    // Asked from inside the stored range: at its very ends one direction can hold no rating at all,
+    // and with 1,000 ratings some run hits that.
     auto found = Wait<Result<NearRateOpponent>>([&](auto done) {
-      repository->CallbackCharactorFromRemoteNearRate(platform::NewGuid(), random.Range(800, 2401), done);
+      repository->CallbackCharactorFromRemoteNearRate(platform::NewGuid(), random.Range(1000, 2201), done);
     });
     if (!found || !found->charactor) state.SkipWithError("no opponent");
   }

@@ -153,10 +153,26 @@ void BM_JsonParseOwned(benchmark::State& state) {
 void BM_LoadCharactors(benchmark::State& state) {
   Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    UseSqlite(d);  // a fresh install forgets the parsed list
+    // A fresh install forgets the parsed list; freeing the last one is no part of loading.
+    state.PauseTiming();
+    UseSqlite(d);
+    state.ResumeTiming();
     auto list = store::Repository::GetCharactors();
     if (!list || list->size() != d.charactors.size()) state.SkipWithError("the stored list did not read back");
     benchmark::DoNotOptimize(list);
+  }
+  SetDocumentCounters(state, d);
+}
+
+// What the game's loading screen does: every row from SQLite parsed into the kept list (the rates
+// too), with no copies handed out yet.
+void BM_WarmUp(benchmark::State& state) {
+  Dataset& d = DatasetOf(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    UseSqlite(d);
+    state.ResumeTiming();
+    if (!store::Repository::WarmUp()) state.SkipWithError("the stored list did not read back");
   }
   SetDocumentCounters(state, d);
 }
@@ -311,6 +327,7 @@ void BM_BareSqliteRowWrite(benchmark::State& state) {
 BENCHMARK(BM_SqliteGet) STORE_SIZES;
 BENCHMARK(BM_JsonParseOwned) STORE_SIZES;
 BENCHMARK(BM_LoadCharactors) STORE_SIZES;
+BENCHMARK(BM_WarmUp) STORE_SIZES;
 BENCHMARK(BM_GetCharactors) STORE_SIZES;
 BENCHMARK(BM_GetCharactorsSortedRate) STORE_SIZES;
 BENCHMARK(BM_MergeNewCharactor) STORE_SIZES;

@@ -100,6 +100,9 @@ class Charactor {
   std::string ToJson() const;
   // Every field is type-checked; an error names the field. hissatsuwazaName may be null or absent.
   static Result<CharactorPtr> FromJson(const platform::JsonValue& value);
+  // FromJson of a record parsed in place inside `text`: the picture, nearly all of a stored record,
+  // takes over the text's buffer instead of being copied out of it. `text` is spent either way.
+  static Result<CharactorPtr> FromJson(const platform::JsonValue& value, std::string& text);
   static Result<CharactorPtr> FromJson(std::string_view text);
 
   const engine::PicturePtr& OmoteTexture() const { return omoteTexture_; }
@@ -130,6 +133,7 @@ class Charactor {
 
  private:
   void EnsureInited();
+  static Result<CharactorPtr> FromJson(const platform::JsonValue& value, std::string* text);
 
   engine::PicturePtr omoteTexture_;
   engine::PicturePtr uraTexture_;

@@ -42,7 +42,11 @@ std::string Charactor::ToJson() const {
   return w.Take();
 }
 
-Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
+Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) { return FromJson(v, nullptr); }
+
+Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v, std::string& text) { return FromJson(v, &text); }
+
+Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v, std::string* text) {
   if (!v.IsObject()) return Error{"a character record should be an object, found " + std::string(v.TypeName())};
   auto c = std::make_shared<Charactor>();
   size_t order = 0;  // records are normally read back in the order WriteJson wrote them
@@ -50,6 +54,17 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
     auto r = v.StringAt(key, &order);
     if (!r) return r.error();
     out = std::move(*r);
+    return {};
+  };
+  // Where the picture sits inside `text`, when it was parsed there.
+  std::string_view picture;
+  auto pictureStr = [&](std::string_view key, std::string& out) -> Status {
+    if (!text) return str(key, out);
+    auto member = v.Find(key, &order);
+    if (!member || !member->IsString()) return str(key, out);
+    const std::string_view view = member->GetString();
+    if (view.data() < text->data() || view.data() + view.size() > text->data() + text->size()) return str(key, out);
+    picture = view;
     return {};
   };
   auto i32 = [&](std::string_view key, int32_t& out) -> Status {
@@ -60,7 +75,7 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
   };
   Status checks[] = {
       str("id", c->id),
-      str("base64image", c->base64image),
+      pictureStr("base64image", c->base64image),
       str("name", c->name),
       [&]() -> Status {
         auto r = v.Int64At("birthDay", &order);
@@ -97,6 +112,12 @@ Result<CharactorPtr> Charactor::FromJson(const platform::JsonValue& v) {
   };
   for (const Status& s : checks)
     if (!s) return Error{"character record: " + s.message()};
+  if (!picture.data()) return c;
+  // Every other string is copied out by now: the text may become the picture.
+  const size_t start = static_cast<size_t>(picture.data() - text->data());
+  text->resize(start + picture.size());
+  text->erase(0, start);
+  c->base64image = std::move(*text);
   return c;
 }
 

@@ -321,23 +321,62 @@ Result<JsonDocument> JsonDocument::Parse(std::string_view text, size_t maxBytes)
   return JsonDocument(std::move(impl));
 }
 
+namespace {
+
+Status ParseInside(rapidjson::Document& document, std::string& text) {
+  const size_t size = text.size();
+  if (text.capacity() < size + JsonDocument::kParsePadding) text.reserve(size + JsonDocument::kParsePadding);
+  rapidjson::InsituStringStream stream(text.data());
+  // Skips a byte order mark exactly as the reading stream of Parse does.
+  for (unsigned bom : {0xEFu, 0xBBu, 0xBFu})
+    if (static_cast<unsigned char>(stream.Peek()) == bom) stream.Take();
+  return ParseLimited<kParseFlags | rapidjson::kParseInsituFlag>(document, stream, size);
+}
+
+}  // namespace
+
 Result<JsonDocument> JsonDocument::ParseOwned(std::string text, size_t maxBytes) {
   if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
   // The copying parse checks every byte and words the error the same way.
   if (HasRawControlThatSimdMisses(text)) return Parse(text, maxBytes);
   auto impl = std::make_unique<Impl>();
   impl->text = std::move(text);
-  const size_t size = impl->text.size();
-  if (impl->text.capacity() < size + kParsePadding) impl->text.reserve(size + kParsePadding);
-  rapidjson::InsituStringStream stream(impl->text.data());
-  // Skips a byte order mark exactly as the reading stream of Parse does.
-  for (unsigned bom : {0xEFu, 0xBBu, 0xBFu})
-    if (static_cast<unsigned char>(stream.Peek()) == bom) stream.Take();
-  if (Status s = ParseLimited<kParseFlags | rapidjson::kParseInsituFlag>(impl->document, stream, size); !s)
-    return s.error();
+  if (Status s = ParseInside(impl->document, impl->text); !s) return s.error();
+  return JsonDocument(std::move(impl));
+}
+
+Result<JsonDocument> JsonDocument::ParseInPlace(std::string& text, size_t maxBytes) {
+  if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  if (HasRawControlThatSimdMisses(text)) return Parse(text, maxBytes);
+  auto impl = std::make_unique<Impl>();
+  if (Status s = ParseInside(impl->document, text); !s) return s.error();
   return JsonDocument(std::move(impl));
 }
 
 JsonValue JsonDocument::Root() const { return JsonValue(&impl_->document); }
+
+struct JsonReader::Impl {
+  alignas(16) char block[16 * 1024];
+  rapidjson::MemoryPoolAllocator<> pool{block, sizeof block};
+  rapidjson::Document document{&pool};
+};
+
+JsonReader::JsonReader() : impl_(std::make_unique<Impl>()) {}
+JsonReader::~JsonReader() = default;
+
+Result<JsonValue> JsonReader::ParseInPlace(std::string& text, size_t maxBytes) {
+  if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  // The last tree goes at once: the pool never frees single values.
+  impl_->document.SetNull();
+  impl_->pool.Clear();
+  if (HasRawControlThatSimdMisses(text)) {
+    rapidjson::MemoryStream memory(text.data(), text.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(memory);
+    if (Status s = ParseLimited<kParseFlags>(impl_->document, stream, text.size()); !s) return s.error();
+  } else if (Status s = ParseInside(impl_->document, text); !s) {
+    return s.error();
+  }
+  return JsonValue(&impl_->document);
+}
 
 }  // namespace doodle::platform

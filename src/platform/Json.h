@@ -84,6 +84,7 @@ class JsonValue {
 
  private:
   friend class JsonDocument;
+  friend class JsonReader;
   explicit JsonValue(const void* value) : value_(value) {}
   const void* value_;
 };
@@ -96,6 +97,9 @@ class JsonDocument {
   // rewritten while parsing, so a caller that may need the original bytes must get them again.
   // Room for kParsePadding bytes past the end (capacity) spares a copy of the text.
   static Result<JsonDocument> ParseOwned(std::string text, size_t maxBytes = kDefaultMaxBytes);
+  // ParseOwned that leaves `text` with the caller, who keeps it (rewritten) while reading the
+  // document and may take strings out of it afterwards.
+  static Result<JsonDocument> ParseInPlace(std::string& text, size_t maxBytes = kDefaultMaxBytes);
 
   JsonDocument(JsonDocument&&) noexcept;
   JsonDocument& operator=(JsonDocument&&) noexcept;
@@ -112,6 +116,23 @@ class JsonDocument {
  private:
   struct Impl;
   explicit JsonDocument(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// Parses many small texts one after another, in place, keeping its memory between them: a record
+// that fits its first block allocates nothing for its tree. Each Root is valid until the next Parse.
+class JsonReader {
+ public:
+  JsonReader();
+  ~JsonReader();
+  JsonReader(const JsonReader&) = delete;
+  JsonReader& operator=(const JsonReader&) = delete;
+
+  // JsonDocument::ParseInPlace's checks and rewriting of `text`.
+  Result<JsonValue> ParseInPlace(std::string& text, size_t maxBytes = JsonDocument::kDefaultMaxBytes);
+
+ private:
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

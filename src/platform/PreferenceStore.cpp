@@ -27,6 +27,14 @@ Result<bool> PreferenceStore::HoldsList(std::string_view) { return false; }
 Result<std::optional<std::vector<ListEntry>>> PreferenceStore::GetList(std::string_view) {
   return std::optional<std::vector<ListEntry>>{};
 }
+Status PreferenceStore::VisitList(std::string_view key, const EntryVisitor& each) {
+  auto list = GetList(key);
+  if (!list) return list.error();
+  if (*list)
+    for (const ListEntry& e : **list)
+      if (!each(e.id, e.text)) break;
+  return {};
+}
 Status PreferenceStore::SetList(std::string_view, ListShape, const std::vector<ListEntry>&) { return NoLists(); }
 Status PreferenceStore::SetListEntry(std::string_view, ListShape, const ListEntry&) { return NoLists(); }
 Status PreferenceStore::SetListEntries(const std::vector<ListWrite>&) { return NoLists(); }

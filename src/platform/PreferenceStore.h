@@ -60,6 +60,11 @@ class PreferenceStore {
   virtual Result<bool> HoldsList(std::string_view key);
   // The entries in order, or nullopt when the key holds plain text or nothing.
   virtual Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key);
+  // Hands the entries to `each` in order without copying them out first: the texts are valid for
+  // the call only, and `each` must not call the store. It returns false to stop. A key that holds
+  // no list hands over nothing.
+  using EntryVisitor = std::function<bool(std::string_view id, std::string_view text)>;
+  virtual Status VisitList(std::string_view key, const EntryVisitor& each);
   // Replaces whatever the key holds with this list, all at once.
   virtual Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries);
   // Replaces the entry with the same id or adds it; either way it becomes the last. A key that held

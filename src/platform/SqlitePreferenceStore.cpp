@@ -231,7 +231,8 @@ Status SqlitePreferenceStore::Prepare() {
       {"DELETE FROM list_entries WHERE key = ?1", &listDropEntries_},
       {"DELETE FROM list_entries WHERE key = ?1 AND id = ?2", &entryRemove_},
       {"INSERT INTO list_entries(key, id, value) VALUES(?1, ?2, ?3)", &entryAdd_},
-      {"SELECT count(*) FROM list_entries WHERE key = ?1", &entryCount_},
+      // The narrower index: a large list is counted at every start.
+      {"SELECT count(*) FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1", &entryCount_},
       // The offset steps through the index alone; only the chosen row is read.
       {"SELECT id, value FROM list_entries WHERE seq = (SELECT seq FROM list_entries INDEXED BY list_entries_in_order"
        " WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
@@ -420,6 +421,25 @@ Result<std::optional<std::vector<ListEntry>>> SqlitePreferenceStore::GetList(std
   return entries;
 }
 
+Status SqlitePreferenceStore::VisitList(std::string_view key, const EntryVisitor& each) {
+  WaitFor(key);
+  std::lock_guard lock(mutex_);
+  const std::string what = "cannot read \"" + std::string(key) + "\"";
+  StatementScope scope(listEntries_);
+  if (BindText(listEntries_, 1, key) != SQLITE_OK) return SqlError(what);
+  int rc;
+  while ((rc = sqlite3_step(listEntries_)) == SQLITE_ROW) {
+    // Blobs: the bytes as stored, straight from the mapped page when the row fits on one.
+    const auto* id = static_cast<const char*>(sqlite3_column_blob(listEntries_, 0));
+    const auto idBytes = static_cast<size_t>(sqlite3_column_bytes(listEntries_, 0));
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(listEntries_, 1));
+    const auto textBytes = static_cast<size_t>(sqlite3_column_bytes(listEntries_, 1));
+    if (!each({id ? id : "", idBytes}, {text ? text : "", textBytes})) return {};
+  }
+  if (rc != SQLITE_DONE) return SqlError(what);
+  return {};
+}
+
 Status SqlitePreferenceStore::SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) {
   WaitForAll();
   std::lock_guard lock(mutex_);
@@ -553,11 +573,16 @@ Status SqlitePreferenceStore::RemoveListEntry(std::string_view key, ListShape sh
 
 Result<size_t> SqlitePreferenceStore::ListSize(std::string_view key) {
   WaitFor(key);
+  // Counted again only after a change through this object (the folder lock keeps others out).
+  const uint64_t revision = Revision(key);
   std::lock_guard lock(mutex_);
+  if (auto it = counts_.find(key); it != counts_.end() && it->second.first == revision) return it->second.second;
   StatementScope scope(entryCount_);
   if (BindText(entryCount_, 1, key) != SQLITE_OK || sqlite3_step(entryCount_) != SQLITE_ROW)
     return SqlError("cannot count \"" + std::string(key) + "\"");
-  return static_cast<size_t>(sqlite3_column_int64(entryCount_, 0));
+  const auto count = static_cast<size_t>(sqlite3_column_int64(entryCount_, 0));
+  counts_.insert_or_assign(std::string(key), std::pair{revision, count});
+  return count;
 }
 
 Result<std::optional<ListEntry>> SqlitePreferenceStore::ListEntryAt(std::string_view key, size_t index) {

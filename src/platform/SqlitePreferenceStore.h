@@ -52,6 +52,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
   bool KeepsLists() const override { return true; }
   Result<bool> HoldsList(std::string_view key) override;
   Result<std::optional<std::vector<ListEntry>>> GetList(std::string_view key) override;
+  Status VisitList(std::string_view key, const EntryVisitor& each) override;
   Status SetList(std::string_view key, ListShape shape, const std::vector<ListEntry>& entries) override;
   Status SetListEntry(std::string_view key, ListShape shape, const ListEntry& entry) override;
   Status SetListEntries(const std::vector<ListWrite>& writes) override;
@@ -105,7 +106,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
-  std::mutex mutex_;  // the connection
+  std::mutex mutex_;                                                        // the connection
+  std::map<std::string, std::pair<uint64_t, size_t>, std::less<>> counts_;  // by revision
   std::mutex revisionMutex_;
   std::map<std::string, uint64_t, std::less<>> revisions_;
 

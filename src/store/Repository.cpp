@@ -49,6 +49,18 @@ struct CharactorList {
   static std::string_view Id(const Value& c) { return c->id; }
   static void Write(const Value& c, platform::JsonWriter& w) { c->WriteJson(w); }
   static Result<Value> ReadOne(const platform::JsonValue& v) { return RecordLimits::ReadCharactor(v); }
+  // ReadOne of a stored row: parsed in its own copy, which then becomes the picture.
+  static Result<Value> ReadText(platform::JsonReader& reader, std::string_view stored) {
+    std::string text;
+    text.reserve(stored.size() + platform::JsonDocument::kParsePadding);
+    text.assign(stored);
+    auto root = reader.ParseInPlace(text);
+    if (!root) return root.error();
+    auto c = core::Charactor::FromJson(*root, text);
+    if (!c) return c.error();
+    if (Status s = RecordLimits::CheckCharactor(**c); !s) return s.error();
+    return c;
+  }
   static Result<std::vector<Value>> ReadDocument(const platform::JsonValue& root, ReadIssues& issues) {
     auto doc = RepositoryCharactor::FromJson(root, issues);
     if (!doc) return doc.error();

@@ -128,19 +128,27 @@ class StoredList {
     auto holdsList = store.HoldsList(Traits::key);
     if (!holdsList) return holdsList.error();
     if (!*holdsList) return LoadDocument(store, docs);
-    // The rows read as one document parse in one go; only a damaged row needs them one by one.
-    auto text = store.Get(Traits::key);
-    if (!text) return text.error();
-    if (*text) {
-      if (auto doc = platform::JsonDocument::ParseOwned(std::move(**text))) {
-        ReadIssues issues;
-        auto values = Traits::ReadDocument(doc->Root(), issues);
-        if (values && issues.empty()) {
-          SetValues(std::move(*values));
-          isList_ = true;
-          return {};
-        }
+    // Each row parsed where it is first copied to, no document of the whole list; only a damaged
+    // row sends the read the slow way below, which keeps it aside.
+    std::vector<Value> read;
+    if (auto size = store.ListSize(Traits::key)) read.reserve(*size);
+    bool clean = true;
+    platform::JsonReader reader;
+    std::string scratch;
+    Status visited = store.VisitList(Traits::key, [&](std::string_view, std::string_view text) {
+      auto value = ReadText(reader, scratch, text);
+      if (!value) {
+        clean = false;
+        return false;
       }
+      read.push_back(std::move(*value));
+      return true;
+    });
+    if (!visited) return visited;
+    if (clean) {
+      SetValues(std::move(read));
+      isList_ = true;
+      return {};
     }
     auto list = store.GetList(Traits::key);
     if (!list) return list.error();
@@ -186,6 +194,19 @@ class StoredList {
     SetValues(std::move(values));
     isList_ = true;
     return {};
+  }
+
+  // One stored row; `scratch` is kept from row to row unless the traits keep the text.
+  static Result<Value> ReadText(platform::JsonReader& reader, std::string& scratch, std::string_view text) {
+    if constexpr (requires { Traits::ReadText(reader, text); }) {
+      return Traits::ReadText(reader, text);
+    } else {
+      scratch.reserve(text.size() + platform::JsonDocument::kParsePadding);
+      scratch.assign(text);
+      auto root = reader.ParseInPlace(scratch);
+      if (!root) return root.error();
+      return Traits::ReadOne(*root);
+    }
   }
 
   static Result<Value> ReadEntry(std::string text) {

@@ -26,6 +26,33 @@ TEST(CharactorJsonTest, RoundTripKeepsFieldsAndOrderByteForByte) {
   EXPECT_EQ((*c)->ToJson(), kRecord);
 }
 
+// A record parsed in place hands its own text over as the picture: the same record as a copying
+// read, also when escapes moved the picture inside the text or the members come in another order.
+TEST(CharactorJsonTest, ARecordParsedInPlaceReadsTheSameAsACopyingRead) {
+  const std::string record = kRecord;
+  auto withPicture = [&](const std::string& picture) {
+    std::string text = record;
+    text.replace(text.find(R"("base64image":"")"), 16, R"("base64image":")" + picture + "\"");
+    return text;
+  };
+  const std::string moved = R"({"name":"x","base64image":"QUJD\/RA==",)" + record.substr(1);
+  for (const std::string& text : {withPicture("iVBORw0KGgoAAAANSUhEUgAAADIAAAAy"), withPicture(R"(QUJD\/RA==)"),
+                                  withPicture(""), moved, std::string(R"({"id":"x","base64image":7})")}) {
+    SCOPED_TRACE(text);
+    auto copied = Charactor::FromJson(text);
+    std::string inPlace = text;
+    auto doc = platform::JsonDocument::ParseInPlace(inPlace);
+    ASSERT_TRUE(doc.ok());
+    auto taken = Charactor::FromJson(doc->Root(), inPlace);
+    ASSERT_EQ(taken.ok(), copied.ok());
+    if (!copied.ok()) {
+      EXPECT_EQ(taken.message(), copied.message());
+      continue;
+    }
+    EXPECT_EQ((*taken)->ToJson(), (*copied)->ToJson());
+  }
+}
+
 TEST(CharactorJsonTest, SpecialMoveNameNoneIsNullAndDiffersFromEmpty) {
   Charactor none;
   Charactor empty;
