@@ -332,13 +332,14 @@ void TitleManager::ClickRankingButton() {
   if (!profile || Changer().IsChanging()) return;
   const int best = (*profile)->strategyBattleOnlineData.GetHiScore();
   // Without a gauntlet played there is nothing to report: a 0 would rank the player on the board.
-  if (best <= 0 && LeaderBoardManager::Services()) {
-    LeaderBoardManager::Services()->ShowBoard(LeaderBoardManager::LeaderboardId());
+  LeaderBoardManager& board = LeaderBoardManager::Of(engine());
+  if (best <= 0 && board.Services()) {
+    board.Services()->ShowBoard(board.LeaderboardId());
     return;
   }
   ui::Button* button = rankingButton;
   engine::NodeRef self = node().Ref();
-  LeaderBoardManager::PostAndShowLeaderBoard(
+  board.PostAndShowLeaderBoard(
       best,
       [button, self] {
         if (self.Alive() && button) button->interactable = false;
