@@ -29,7 +29,7 @@ class LeaderBoardScreen : public engine::Behaviour {
       : rows_(std::move(rows)), own_(own), status_(status) {}
 
   void Start() override {
-    GameServices* services = LeaderBoardManager::Services();
+    GameServices* services = LeaderBoardManager::Of(engine()).Services();
     if (!services) {
       status_.SetText(ui::MultilingualText{"ランキングに つながりません", "The ranking cannot be reached"});
       return;
@@ -37,7 +37,7 @@ class LeaderBoardScreen : public engine::Behaviour {
     status_.SetText(ui::MultilingualText{"よみこみちゅう…", "Loading…"});
     std::weak_ptr<engine::MainThreadQueue> queue = queue_;
     auto page = page_;
-    services->LoadBoard(LeaderBoardManager::LeaderboardId(), LeaderBoardScene::kTopCount,
+    services->LoadBoard(LeaderBoardManager::Of(engine()).LeaderboardId(), LeaderBoardScene::kTopCount,
                         [queue, page](Result<LeaderboardPage> result) {
                           auto alive = queue.lock();
                           if (!alive) return;
@@ -46,7 +46,7 @@ class LeaderBoardScreen : public engine::Behaviour {
   }
 
   void Update(float) override {
-    LeaderBoardManager::Pump();  // the platform hands its answers to the main thread there
+    LeaderBoardManager::Of(engine()).Pump();  // the platform hands its answers to the main thread there
     if (queue_->Drain() == 0 || !*page_) return;
     const Result<LeaderboardPage>& result = **page_;
     if (!result) {

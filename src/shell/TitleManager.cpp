@@ -330,18 +330,18 @@ void TitleManager::ClickRankingButton() {
   if (!profile || Changer().IsChanging()) return;
   ui::Button* button = rankingButton;
   engine::NodeRef self = node().Ref();
-  LeaderBoardManager::PostAndShowLeaderBoard((*profile)->strategyBattleOnlineData.GetHiScore(),
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = false;
-                                             },
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = true;
-                                             },
-                                             [button, self] {
-                                               if (!self.Alive() || !button) return;
-                                               button->interactable = true;
-                                               button->label = ui::MultilingualText{"エラー", "error"};
-                                             });
+  LeaderBoardManager::Of(engine()).PostAndShowLeaderBoard((*profile)->strategyBattleOnlineData.GetHiScore(),
+                                                          [button, self] {
+                                                            if (self.Alive() && button) button->interactable = false;
+                                                          },
+                                                          [button, self] {
+                                                            if (self.Alive() && button) button->interactable = true;
+                                                          },
+                                                          [button, self] {
+                                                            if (!self.Alive() || !button) return;
+                                                            button->interactable = true;
+                                                            button->label = ui::MultilingualText{"エラー", "error"};
+                                                          });
 }
 
 void TitleManager::OnApplicationPause(bool paused) {

@@ -185,7 +185,7 @@ void RemoteRepository::PostOnlineDuel(const std::string& player, const std::stri
   w.Key("seed").Int(*seed).Key("winner").Int(winner).EndObject();
   // Each post has a path of its own, so a failed one waits in the outbox beside the others; the
   // server counts a duel once however often it arrives.
-  SendWrite({"duels/" + platform::NewGuid(), w.Take()});
+  SendKept({"duels/" + platform::NewGuid(), w.Take()});
 }
 
 void RemoteRepository::RetryOutbox() {

@@ -1,4 +1,5 @@
 // An online duel fought on this device is settled by the server's replay of the same seed.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,8 +8,10 @@
 #include "battle/rules/HeadlessPresenter.h"
 #include "battle/rules/HeadlessServices.h"
 #include "platform/Json.h"
+#include "server/DuelReferee.h"
 #include "server/ServerHarness.h"
 #include "store/Rate.h"
+#include "store/RemoteOutbox.h"
 
 namespace doodle::server {
 namespace {
@@ -35,13 +38,25 @@ class PostingServices final : public battle::BattleServices {
   store::RemoteRepository& remote_;
 };
 
+// Drains the main thread, where acknowledgements land, until every kept write is acknowledged.
+bool WaitForEmptyOutbox(testing::ServerHarness& h, const std::shared_ptr<platform::MemoryPreferenceStore>& store) {
+  store::RemoteOutbox outbox(store);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!outbox.Entries().empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    h.mainThread->Drain();
+  }
+  return outbox.Entries().empty();
+}
+
 TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
   testing::ServerHarness h;
   if (!h.Available()) GTEST_SKIP() << h.skipReason;
   auto mine = MakeCharactor(), theirs = MakeCharactor();
   theirs->attackPoint = 70;
   theirs->maxSpeedPoint = theirs->speedPoint = 90;
-  auto me = h.RepositoryOf(h.NewDevice()), rival = h.RepositoryOf(h.NewDevice());
+  auto outbox = std::make_shared<platform::MemoryPreferenceStore>();
+  auto me = h.RepositoryOf(h.NewDevice(), outbox), rival = h.RepositoryOf(h.NewDevice());
   for (auto [repo, c] : {std::pair{me, mine}, std::pair{rival, theirs}}) {
     ASSERT_TRUE(Await<Status>([&](auto done) { repo->MergeCharactorToRemote(*c, done); }).value);
     ASSERT_TRUE(Await<Status>([&](auto done) { repo->MergeRateToRemote(store::Rate(c->id, 1500, 1), done); }).value);
@@ -67,12 +82,50 @@ TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
     ASSERT_TRUE(services.posted) << "an online duel posts its end";
     ASSERT_EQ(services.posted->seed, seed);
     const auto expected = rules.GetDuelResult()->rates.newRates;
-    // The post is fire-and-forget: wait until both ratings are written.
-    for (int i = 0; i < 500 && (rateOf(mine->id) != expected[0] || rateOf(theirs->id) != expected[1]); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The post is fire-and-forget: it leaves the outbox once the server has settled it.
+    ASSERT_TRUE(WaitForEmptyOutbox(h, outbox)) << "seed " << seed;
     EXPECT_EQ(rateOf(mine->id), expected[0]) << "seed " << seed;
     EXPECT_EQ(rateOf(theirs->id), expected[1]) << "seed " << seed;
   }
+}
+
+// A duel posted while no server answers waits in the outbox, and is settled once one does.
+TEST(OnlineDuel, APostTheServerNeverGotIsSentAgainFromTheOutbox) {
+  testing::ServerHarness h;
+  if (!h.Available()) GTEST_SKIP() << h.skipReason;
+  auto keys = std::make_shared<platform::MemoryPreferenceStore>();
+  auto deviceAt = [&](std::vector<std::string> urls) {
+    store::server::ServerRealtimeDatabase::Options options;
+    options.urls = std::move(urls);
+    options.http.connectTimeoutMs = 200;
+    options.http.retries = 0;
+    auto db = store::server::ServerRealtimeDatabase::Open(std::move(options), *keys);
+    if (!db) throw std::runtime_error(db.message());
+    return std::shared_ptr<store::RealtimeDatabase>(db->release(), &store::RealtimeDatabase::Release);
+  };
+  auto mine = MakeCharactor(), theirs = MakeCharactor();
+  theirs->attackPoint = 80;
+  auto me = h.RepositoryOf(deviceAt(h.urls)), rival = h.RepositoryOf(h.NewDevice());
+  for (auto [repo, c] : {std::pair{me, mine}, std::pair{rival, theirs}}) {
+    ASSERT_TRUE(Await<Status>([&](auto done) { repo->MergeCharactorToRemote(*c, done); }).value);
+    ASSERT_TRUE(Await<Status>([&](auto done) { repo->MergeRateToRemote(store::Rate(c->id, 1500, 1), done); }).value);
+  }
+  const int32_t seed = 31;
+  const auto replay = DuelReferee::Run(*mine, *theirs, seed, 1500, 1500);
+
+  auto outbox = std::make_shared<platform::MemoryPreferenceStore>();
+  auto offline = h.RepositoryOf(deviceAt({"http://127.0.0.1:1"}), outbox);
+  offline->PostOnlineDuel(mine->id, theirs->id, seed, replay.winner, store::Rate(mine->id, 1500, 1),
+                          store::Rate(theirs->id, 1500, 1));
+  offline.reset();  // the game closes before any server answered
+  ASSERT_EQ(store::RemoteOutbox(outbox).Entries().size(), 1u) << "kept for the next start";
+  EXPECT_THAT(*h.Read("rates/" + mine->id), ::testing::HasSubstr("\"rate\":1500"));
+
+  auto online = h.RepositoryOf(deviceAt(h.urls), outbox);
+  online->RetryOutbox();
+  ASSERT_TRUE(WaitForEmptyOutbox(h, outbox));
+  EXPECT_THAT(*h.Read("rates/" + mine->id), ::testing::HasSubstr("\"rate\":" + std::to_string(replay.newRates[0])));
+  EXPECT_THAT(*h.Read("rates/" + theirs->id), ::testing::HasSubstr("\"rate\":" + std::to_string(replay.newRates[1])));
 }
 
 TEST(OnlineDuel, RateLimitsRefuseABusyDeviceAndAddress) {

@@ -154,9 +154,9 @@ std::shared_ptr<store::server::ServerRealtimeDatabase> ServerHarness::NewRegiste
 }
 
 std::shared_ptr<store::RemoteRepository> ServerHarness::RepositoryOf(
-    std::shared_ptr<store::RealtimeDatabase> database) {
-  return store::RemoteRepository::Create({std::move(database), mainThread,
-                                          std::make_shared<platform::MemoryPreferenceStore>(),
+    std::shared_ptr<store::RealtimeDatabase> database, std::shared_ptr<platform::PreferenceStore> outbox) {
+  if (!outbox) outbox = std::make_shared<platform::MemoryPreferenceStore>();
+  return store::RemoteRepository::Create({std::move(database), mainThread, std::move(outbox),
                                           [this](const std::string& id) { liked.push_back(id); },
                                           [this](const std::string& id) { reported.push_back(id); }});
 }

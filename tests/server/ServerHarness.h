@@ -31,7 +31,9 @@ class ServerHarness {
   std::shared_ptr<store::server::ServerRealtimeDatabase> NewDevice();
   // The same, registered already (for hand-made signed requests).
   std::shared_ptr<store::server::ServerRealtimeDatabase> NewRegisteredDevice();
-  std::shared_ptr<store::RemoteRepository> RepositoryOf(std::shared_ptr<store::RealtimeDatabase> database);
+  // `outbox` is the local store its unsent writes wait in (a fresh one when not given).
+  std::shared_ptr<store::RemoteRepository> RepositoryOf(std::shared_ptr<store::RealtimeDatabase> database,
+                                                        std::shared_ptr<platform::PreferenceStore> outbox = nullptr);
 
   void Put(const core::Charactor& c);
   void PutRate(const std::string& id, int32_t rate);
