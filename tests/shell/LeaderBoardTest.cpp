@@ -110,6 +110,16 @@ TEST_F(LeaderBoardTest, SignInThatNeverAnswersTimesOutAfterOneRetry) {
   EXPECT_EQ(services_->reports, 0);
 }
 
+// The title's ranking once reported a 0 for a player who never ran the gauntlet, ranking them.
+TEST_F(LeaderBoardTest, TheTitleShowsTheBoardWithoutReportingAScoreNobodyMade) {
+  ASSERT_EQ(Profile().strategyBattleOnlineData.GetHiScore(), 0);
+  ASSERT_TRUE(test_.Press("rankingButton"));
+  test_.StepFrames(4);
+  EXPECT_EQ(services_->boardsShown, 1);
+  EXPECT_EQ(services_->reports, 0);
+  EXPECT_EQ(services_->signIns, 0);
+}
+
 TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   auto report = [&](const std::string& player, int64_t score) {
     LocalGameServices services(store_, player, "p-" + player, nullptr);
@@ -130,7 +140,7 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   EXPECT_EQ(Label("LeaderBoardRow0"), "1.  p-bob  50");
   EXPECT_EQ(Label("LeaderBoardRow1"), "2.  p-alice  30");
   EXPECT_EQ(Label("LeaderBoardRow2"), "3.  p-carol  10");
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10)");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10 points)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   EXPECT_FALSE(test_.engine().scenes().IsLoaded("LeaderBoard"));
 
@@ -214,7 +224,7 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
   EXPECT_EQ(Label("LeaderBoardRow1"), "2.  P8  800");
   EXPECT_EQ(Label("LeaderBoardRow7"), "8.  P2  200");
   // Below the eight rows, sharing the ninth place with the other 150.
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150)");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150 points)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
 
   // A better score moves the player up; a worse one later leaves it there.
@@ -223,7 +233,7 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
         .PostAndShowLeaderBoard(
             score, [] {}, [&] { ++loaded; }, [&] { ++errors; });
     ASSERT_TRUE(StepUntilOwnShown());
-    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850)");
+    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850 points)");
     EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Me  850");
     ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   }
