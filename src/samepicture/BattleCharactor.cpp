@@ -145,7 +145,10 @@ engine::Sequence BattleCharactor::FinishSequence(int32_t damage, bool destroyed,
   hpMater_->Set(charactor_->GetRemainHitPointRate());
   if (engine::Node* layer = effects_.Get()) {
     const engine::Rect at = node().WorldRect();
-    battle::DamagePopup::Spawn(*layer, {at.Center().x, at.y + 24}, damage, core::Const::DamageType::Invalid);
+    // Two UI pixels a font pixel: the board's quarters are too small for the duel's digits.
+    battle::DamagePopup::Look look;
+    look.pixelScale = 8;
+    battle::DamagePopup::Spawn(*layer, {at.Center().x, at.y + 24}, damage, look);
   }
   if (!destroyed) {
     const Vec2 knocked = node().position;
