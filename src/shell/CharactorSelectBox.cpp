@@ -109,7 +109,17 @@ void CharactorSelectBox::ShowCharactor(const core::CharactorPtr& charactor) {
     SetText(charaNameText, ui::MultilingualText{charactor->name + "\n(おてほん)", charactor->name + "\n(sample)"});
   else
     SetText(charaNameText, charactor->name);
-  if (auto* picture = Component<ui::Image>(charaImage)) picture->picture = charactor->GetSprite().texture;
+  if (auto* picture = Component<ui::Image>(charaImage)) {
+    picture->picture = charactor->GetSprite().texture;
+    // Whole pixels only: a 32 × 32 sample at 6× (192), a 50 × 50 drawing at 4× (200).
+    engine::Node* shown = charaImage.Get();
+    const int width = picture->picture ? picture->picture->width() : 0;
+    if (shown && width > 0) {
+      const float side = static_cast<float>(std::max(1, 200 / width) * width);
+      const float cx = shown->position.x + shown->size.x / 2, cy = shown->position.y + shown->size.y / 2;
+      shown->SetRect(cx - side / 2, cy - side / 2, side, side);
+    }
+  }
   _charactor = charactor;
 }
 
