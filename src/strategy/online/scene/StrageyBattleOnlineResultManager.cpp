@@ -77,8 +77,7 @@ void StrageyBattleOnlineResultManager::Start() {
   }
   const store::StrategyBattleOnlineData& d = run->Data();
   _nowScoreText->SetText(GauntletRun::Points(d.GetScore()));
-  // A run without a win sets no record, even on a board that is still at zero.
-  layout::SetActive(_newRecordDisp, d.GetScore() > 0 && d.GetScore() == d.GetHiScore());
+  layout::SetActive(_newRecordDisp, d.GetScore() == d.GetHiScore());
   _hiScoreText->SetText(GauntletRun::Points(d.GetHiScore()));
   _totalScoreText->SetText(GauntletRun::Points(d.GetTotalScore()));
   if (d.GetStatus() == OnlineStatus::BattleStart)
