@@ -11,7 +11,7 @@ constexpr const char* kScriptHelp = R"(
 Scripts (--script) are JSON lists of timed events; coordinates are in the 1280 x 720 canvas, (0,0) top left:
   {"at":1.0,"click":[640,360]}     press and release (released one frame later)
   {"at":2,"down":[x,y]} {"at":2.1,"move":[x,y]} {"at":2.2,"up":[x,y]}   drags; "pointer":1..9 makes a finger
-  {"at":3,"key":"Escape"}          Escape Enter Backspace Delete Tab Left Right Up Down Home End Space F11
+  {"at":3,"key":"Escape"}          Escape Enter Backspace Delete Tab Shift+Tab Left Right Up Down Home End Space F11
   {"at":4,"text":"abc"}            typed text;  {"at":4,"editing":"..."} an IME composition
   {"at":5,"clickNode":"Name"}      clicks the centre of the active node with that name
   {"at":6,"screenshot":"f.png"}    like --screenshot-at

@@ -281,8 +281,9 @@ int RunGame(const AppOptions& options) {
   RegisterGameScenes(*session.engine, *dataFolder, settings);
   // Runs before the stores stop (declared after them) and while the engine is still there.
   struct ServicesStop {
-    ~ServicesStop() { shell::ShellScenes::StopServices(); }
-  } servicesStop;
+    engine::Engine& engine;
+    ~ServicesStop() { shell::ShellScenes::StopServices(engine); }
+  } servicesStop{*session.engine};
   const std::string_view startScene = options.startScene.empty() ? kStartSceneName : options.startScene;
   if (Status loaded = session.engine->scenes().Load(startScene); !loaded) {
     FailInWindow(options, session.window->window(), "cannot open the start scene: " + loaded.message());

@@ -115,8 +115,9 @@ Result<ScriptEvent> ReadEvent(const JsonValue& item, size_t index) {
 }  // namespace
 
 const std::vector<std::string_view>& InputScript::KeyNames() {
-  static const std::vector<std::string_view> names = {
-      "Escape", "Enter", "Backspace", "Delete", "Tab", "Left", "Right", "Up", "Down", "Home", "End", "Space", "F11"};
+  static const std::vector<std::string_view> names = {"Escape",    "Enter", "Backspace", "Delete", "Tab",
+                                                      "Shift+Tab", "Left",  "Right",     "Up",     "Down",
+                                                      "Home",      "End",   "Space",     "F11"};
   return names;
 }
 

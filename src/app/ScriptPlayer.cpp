@@ -25,6 +25,8 @@ engine::Key KeyFromName(const std::string& name) {
 void ScriptPlayer::Advance(double now, engine::Engine& engine) {
   for (const PendingUp& up : pendingUps_) engine.input().PushPointerUp(up.pointer, up.x, up.y);
   pendingUps_.clear();
+  if (shiftHeld_) engine.input().PushKeyUp(engine::Key::Shift);
+  shiftHeld_ = false;
   const auto& events = script_.events();
   while (next_ < events.size() && events[next_].at <= now + 1e-9) {
     Play(events[next_], next_, engine);
@@ -44,7 +46,16 @@ void ScriptPlayer::Play(const ScriptEvent& event, size_t index, engine::Engine& 
     case Kind::Down: input.PushPointerDown(event.pointer, event.x, event.y); break;
     case Kind::Move: input.PushPointerMove(event.pointer, event.x, event.y); break;
     case Kind::Up: input.PushPointerUp(event.pointer, event.x, event.y); break;
-    case Kind::Key: input.PushKeyPress(KeyFromName(event.value)); break;
+    case Kind::Key:
+      // Shift stays down for this frame, so the focus walks backwards.
+      if (event.value == "Shift+Tab") {
+        input.PushKeyDown(engine::Key::Shift);
+        input.PushKeyPress(engine::Key::Tab);
+        shiftHeld_ = true;
+        break;
+      }
+      input.PushKeyPress(KeyFromName(event.value));
+      break;
     case Kind::Text: input.PushText(event.value); break;
     case Kind::Editing: input.PushComposition(event.value, 0); break;
     case Kind::Screenshot: screenshot_(event.value); break;

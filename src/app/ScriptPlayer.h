@@ -21,7 +21,7 @@ class ScriptPlayer {
   // Pushes everything due by `now` (seconds). Events that cannot be played (a node that does not
   // exist) are reported in errors() and skipped.
   void Advance(double now, engine::Engine& engine);
-  bool Finished() const { return next_ >= script_.events().size() && pendingUps_.empty(); }
+  bool Finished() const { return next_ >= script_.events().size() && pendingUps_.empty() && !shiftHeld_; }
   const std::vector<std::string>& errors() const { return errors_; }
 
  private:
@@ -35,6 +35,7 @@ class ScriptPlayer {
   ScreenshotRequested screenshot_;
   size_t next_ = 0;
   std::vector<PendingUp> pendingUps_;
+  bool shiftHeld_ = false;
   std::vector<std::string> errors_;
 };
 

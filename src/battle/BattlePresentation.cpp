@@ -105,11 +105,6 @@ engine::Vec2 BattlePresentation::PopupPlace(const StageFigure& figure, float hei
   return {body.Center().x, body.y - height / 2};
 }
 
-engine::Vec2 BattlePresentation::WordPlace(const StageFigure& figure) const {
-  const engine::Rect body = figure.node->WorldRect();
-  return {body.Center().x, body.y + body.height / 3};
-}
-
 void BattlePresentation::SpawnDamage(const core::Charactor& target, int32_t damage) {
   if (def_.audio) def_.audio->PlaySe("hit");
   int index = 0;
@@ -117,6 +112,8 @@ void BattlePresentation::SpawnDamage(const core::Charactor& target, int32_t dama
   if (shown2_.get() == &target) index = 2;
   const StageFigure& figure = Figure(index);
   if (index == 0 || !figure.node) return;
+  // The number takes the place of a word still over the figure (a dodged rush's last push).
+  if (engine::Node* word = words_[static_cast<size_t>(index - 1)].Get()) word->Destroy();
   const bool special = IsSpecialMove(playing_);
   if (figure.flash) figure.flash->Flash(special);
   if (def_.shake) def_.shake->Shake(special);
@@ -142,9 +139,11 @@ void BattlePresentation::ShowEvasion() {
   if (def_.audio) def_.audio->PlaySe("miss");
   HitShown shown{special ? HitShown::Kind::Miss : HitShown::Kind::Dodge, index, 0, special, {}};
   if (def_.popupLayer) {
-    DamagePopup& popup = DamagePopup::SpawnWord(*def_.popupLayer, WordPlace(figure), special ? MissText() : DodgeText(),
-                                                engine::palette::Paper, def_.popupArea);
+    DamagePopup& popup =
+        DamagePopup::SpawnWord(*def_.popupLayer, PopupPlace(figure, DamagePopup::kWordHeight + 16),
+                               special ? MissText() : DodgeText(), engine::palette::Paper, def_.popupArea);
     const engine::Node& node = popup.node();
+    words_[static_cast<size_t>(index - 1)] = node.Ref();
     shown.popup = {node.position.x - node.size.x / 2, node.position.y - node.size.y / 2, node.size.x, node.size.y};
   }
   shown_.push_back(shown);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "battle/rules/BattlePresenter.h"
 #include "battle/rules/BattleRules.h"
 #include "engine/Geometry.h"
+#include "engine/Node.h"
 #include "engine/ui/TextValue.h"
 
 namespace doodle::engine {
@@ -107,9 +109,6 @@ class BattlePresentation final : public BattlePresenter {
   void ShowEvasion();
   // Above the figure's head, in canvas coordinates.
   engine::Vec2 PopupPlace(const StageFigure& figure, float height) const;
-  // Over the figure's upper body, clear of a number above its head (a rush's follow-up damage
-  // comes half a second after its "Dodge").
-  engine::Vec2 WordPlace(const StageFigure& figure) const;
 
   Def def_;
   std::vector<std::string> log_;
@@ -122,6 +121,8 @@ class BattlePresentation final : public BattlePresenter {
   // The clip now playing: which figure strikes, and whether it is a special move.
   CharasAnimation playing_ = CharasAnimation::Invalid;
   std::vector<HitShown> shown_;
+  // The "Miss" or "Dodge" over each figure, while it shows.
+  std::array<engine::NodeRef, 2> words_;
 };
 
 }  // namespace doodle::battle

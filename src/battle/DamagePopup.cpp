@@ -114,7 +114,7 @@ DamagePopup& DamagePopup::Spawn(engine::Node& parent, engine::Vec2 at, int32_t d
 DamagePopup& DamagePopup::SpawnWord(engine::Node& parent, engine::Vec2 at, engine::ui::TextValue word,
                                     engine::Color color, engine::Rect keepInside) {
   engine::Node& node = parent.AddChild("WordPopup");
-  node.size = {320, 64};
+  node.size = {320, kWordHeight};
   node.pivot = {0.5f, 0.5f};
   node.position = at;
   node.scale = {0, 0};

@@ -20,6 +20,7 @@ class DamagePopup : public engine::Behaviour {
   // Canvas pixels per font pixel: three UI pixels, four for a special move.
   static constexpr int kPixelScale = 12;
   static constexpr int kBigPixelScale = 16;
+  static constexpr float kWordHeight = 64;
   static constexpr engine::Rect kSafeArea{32, 32, engine::kCanvasWidth - 64, engine::kCanvasHeight - 64};
 
   struct Look {

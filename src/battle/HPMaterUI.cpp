@@ -61,7 +61,7 @@ HPMaterUI& HPMaterUI::Create(Node& parent, const HPMaterDef& def) {
                                 place.barMaxWidth + kPercentWidth, h - def.barHeight - 2 * kPadding},
                                "", def.nameFontSize);
   name.align = def.mirrored ? engine::ui::TextAlign::Right : engine::ui::TextAlign::Left;
-  name.wrap = false;
+  name.wrap = def.wrapName;
 
   layout::AddImage(root, "MaterBack", {place.barLeft, place.barTop, place.barMaxWidth, def.barHeight}, palette::Ink);
   auto& bar =

@@ -27,6 +27,9 @@ struct HPMaterDef {
   float materMinWidth = 0;
   float barHeight = 24;
   int nameFontSize = 32;
+  // A long name takes a second line instead of running out of the meter (for meters whose name is
+  // already at the smallest size).
+  bool wrapName = false;
   int percentFontSize = 32;
   // Mirrored: picture on the right, the bar shrinking towards the right edge.
   bool mirrored = false;

@@ -37,6 +37,7 @@ HPMaters& HPMaters::Create(engine::Node& parent) {
     def.charaImageSize = 64;
     def.barHeight = 16;
     def.nameFontSize = 16;
+    def.wrapName = true;
     def.percentFontSize = 16;
     maters.materUIs_[static_cast<size_t>(i)] = &HPMaterUI::Create(*maters.battleRoyal_, def);
   }

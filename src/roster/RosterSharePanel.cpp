@@ -111,13 +111,17 @@ bool RosterSharePanel::ImportFile(const std::filesystem::path& path) {
 bool RosterSharePanel::WatchReplay() {
   SetActive(panel, true);
   const std::optional<std::string> text = share::SharePlatform::Of(engine()).clipboard->GetText();
-  if (text && StartsWith(*text, share::ShareCode::kPrefix)) {
+  if (!text || text->empty()) {
+    ShowMessage({"クリップボードに リプレイコードが ないよ", "There is no replay code on the clipboard."}, false);
+    return false;
+  }
+  if (StartsWith(*text, share::ShareCode::kPrefix)) {
     ShowMessage({"これは キャラクターの コードだよ。「コードを はりつける」を おしてね",
                  "That is a character's code: press Paste code."},
                 false);
     return false;
   }
-  auto replay = share::ReplayCode::Decode(text.value_or(""));
+  auto replay = share::ReplayCode::Decode(*text);
   if (!replay) {
     engine::Log::Warning("roster: replay refused: " + replay.message());
     ShowMessage({"リプレイコードが よめないよ。ぜんぶ コピーできたかな？",

@@ -26,6 +26,7 @@ void TheSameGameManager::Start() {
         "Not enough characters (" + count + "). The same-picture battle needs 11 different ones."});
     objects_.cannotStart->SetActive(true);
     objects_.opening->SetActive(false);
+    if (objects_.pauseButton) objects_.pauseButton->SetActive(false);
     backToTitleIn_ = kBackToTitleSeconds;
     return;
   }
@@ -82,6 +83,7 @@ void TheSameGameManager::Update(float dt) {
     return;
   }
   if (!rules_) return;
+  if (IsPaused()) return;
   std::vector<battle::Continuation> due;
   due.swap(deferred_);
   for (auto& next : due) next();
@@ -109,11 +111,24 @@ void TheSameGameManager::Show() {
   if (objects_.timerFill) objects_.timerFill->scale = {fill, 1};
   const bool opening = rules_->GetPhase() == GameRules::Phase::Opening;
   objects_.opening->SetActive(opening);
+  // Hidden under the opening card and once the result has its own way on.
+  if (objects_.pauseButton) objects_.pauseButton->SetActive(!opening && rules_->GetPhase() != GameRules::Phase::Result);
   if (opening) {
     const int count = static_cast<int>(std::ceil(rules_->OpeningRemaining() - 0.5f));
     objects_.openingText->SetText(count >= 1 ? ui::TextValue(std::to_string(count))
                                              : ui::TextValue(ui::MultilingualText{"スタート！", "Go!"}));
   }
+}
+
+void TheSameGameManager::Pause() {
+  if (!rules_ || !objects_.paused || leaving_) return;
+  objects_.paused->SetActive(true);
+  objects_.paused->SetAsLastSibling();
+  if (engine::Node* stay = objects_.paused->Find("PauseKeepPlayingButton")) engine().focus().Focus(stay);
+}
+
+void TheSameGameManager::KeepPlaying() {
+  if (objects_.paused) objects_.paused->SetActive(false);
 }
 
 void TheSameGameManager::GoToTheSameTitle() {

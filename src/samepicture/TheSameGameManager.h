@@ -42,6 +42,9 @@ struct TheSameGameObjects {
   engine::Node* cannotStart = nullptr;
   engine::ui::Text* cannotStartText = nullptr;
   engine::Node* effects = nullptr;
+  // Esc or the strip's button: everything stops until the players keep playing or leave.
+  engine::Node* pauseButton = nullptr;
+  engine::Node* paused = nullptr;
 };
 
 // The same-picture game's controller: builds the pool, runs the rules, routes every device's
@@ -56,6 +59,9 @@ class TheSameGameManager : public engine::Behaviour, private TheSameGamePresente
   void Update(float dt) override;
 
   void GoToTheSameTitle();
+  void Pause();
+  void KeepPlaying();
+  bool IsPaused() const { return objects_.paused && objects_.paused->activeSelf(); }
   // Null when the pool could not hold a game; SetupError says why.
   const TheSameGameRules* Rules() const { return rules_.get(); }
   const std::string& SetupError() const { return setupError_; }

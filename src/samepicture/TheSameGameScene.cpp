@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,17 @@ TheSameGameManager& BuildTheSameGameScene(engine::SceneContext& context, TheSame
                   ui::MultilingualText{"みんなに おなじ キャラを さがせ！", "Find the one in every area!"}, 32);
   objects.opening = &opening;
 
+  // On the timer's strip, between the areas, where no player's tap lands.
+  auto pauseNow = std::make_shared<std::function<void()>>();
+  auto& pause =
+      layout::Button(root, "PauseButton", {576, 344, 128, 32}, ui::MultilingualText{"ていし Esc", "Pause Esc"});
+  pause.fontSize = 16;
+  pause.shortcut = engine::Key::Escape;
+  pause.AddListener([pauseNow] {
+    if (*pauseNow) (*pauseNow)();
+  });
+  objects.pauseButton = &pause.node();
+
   engine::Node& cannot = root.AddChild("CannotStart");
   cannot.fillParent = true;
   layout::AddBackdrop(cannot, "CannotStartBackdrop");
@@ -69,8 +81,27 @@ TheSameGameManager& BuildTheSameGameScene(engine::SceneContext& context, TheSame
   effects.SetRect(0, 0, engine::kCanvasWidth, engine::kCanvasHeight);
   objects.effects = &effects;
 
+  engine::Node& paused = root.AddChild("Paused");
+  paused.fillParent = true;
+  layout::AddBackdrop(paused, "PausedBackdrop");
+  engine::Node& pausedCard = layout::Panel(paused, "PausedCard", {320, 200, 640, 320}, palette::Paper, true, true);
+  layout::AddText(pausedCard, "PausedText", {32, 32, 576, 128},
+                  ui::MultilingualText{"ゲームを やめる？", "Leave this game?"}, 48);
+  auto& stay = layout::Button(pausedCard, "PauseKeepPlayingButton", {32, 208, 320, 80},
+                              ui::MultilingualText{"つづける", "Keep playing"}, palette::Gold);
+  stay.shortcut = engine::Key::Escape;
+  auto& leave =
+      layout::Button(pausedCard, "PauseLeaveButton", {384, 208, 224, 80}, ui::MultilingualText{"やめる", "Leave"});
+  leave.AddListener([goBack] {
+    if (*goBack) (*goBack)();
+  });
+  paused.SetActive(false);
+  objects.paused = &paused;
+
   auto& manager = root.AddComponent<TheSameGameManager>(std::move(hooks), objects);
   *goBack = [&manager] { manager.GoToTheSameTitle(); };
+  *pauseNow = [&manager] { manager.Pause(); };
+  stay.AddListener([&manager] { manager.KeepPlaying(); });
   return manager;
 }
 

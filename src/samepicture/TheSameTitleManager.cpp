@@ -162,6 +162,8 @@ void TheSameTitleManager::OnFetched(uint64_t fetch, int wanted, Result<std::vect
        std::to_string(playable.size()) + " online characters fetched!"},
       false);
   refreshDisp();
+  // The watched video's button is greyed now; the way on is Play.
+  if (objects_.playButton && objects_.playButton->interactable) engine().focus().Focus(&objects_.playButton->node());
 }
 
 void TheSameTitleManager::EndFetch() {

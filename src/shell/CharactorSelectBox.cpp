@@ -1,7 +1,9 @@
 #include "shell/CharactorSelectBox.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/Const.h"
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
@@ -30,11 +32,14 @@ CharactorSelectBox& CharactorSelectBox::Create(engine::Node& parent, std::string
                          .node()
                          .Ref();
   Component<ui::Button>(box.chooseButton)->fill = palette::Grass;
-  // A 4× picture centred, its name under it, the clear button in the top-right corner.
-  const float side = 200;
-  box.charaImage = AddImage(node, name + "/Image", {(rect.width - side) / 2, 16, side, side}).node().Ref();
-  box.charaNameText = AddText(node, name + "/Name", {8, 16 + side + 8, rect.width - 16, 48}, "", 32).node().Ref();
-  box.charaClearButton = AddButton(node, name + "/Clear", {rect.width - 96, 0, 96, 64}, "×", {}, 48).node().Ref();
+  // A 4× picture centred, under it its name and the clear button side by side: a corner button
+  // would cover the drawing in a narrow slot.
+  const float side = 200, row = 56, gap = 4;
+  const float top = std::max(8.0f, (rect.height - side - gap - row) / 2);
+  box.charaImage = AddImage(node, name + "/Image", {(rect.width - side) / 2, top, side, side}).node().Ref();
+  const float rowY = top + side + gap;
+  box.charaNameText = AddText(node, name + "/Name", {8, rowY, rect.width - 120, row}, "", 32).node().Ref();
+  box.charaClearButton = AddButton(node, name + "/Clear", {rect.width - 104, rowY, 96, row}, "×", {}, 48).node().Ref();
   Component<ui::Button>(box.charaClearButton)->fill = palette::Fire;
   Component<ui::Button>(box.charaClearButton)->textColor = palette::White;
   box.ShowEmpty();
@@ -96,8 +101,25 @@ void CharactorSelectBox::ShowCharactor(const core::CharactorPtr& charactor) {
   SetActive(charaClearButton, true);
   if (Status s = charactor->Init(); !s)
     engine::Log::Warning("slot character \"" + charactor->name + "\": " + s.message());
-  SetText(charaNameText, charactor->name);
-  if (auto* picture = Component<ui::Image>(charaImage)) picture->picture = charactor->GetSprite().texture;
+  // A lent sample says so: it is not one of the player's own.
+  const auto& samples = core::Const::GetSampleCharas();
+  const bool sample = std::any_of(samples.begin(), samples.end(),
+                                  [&](const core::CharactorPtr& s) { return s && s->id == charactor->id; });
+  if (sample)
+    SetText(charaNameText, ui::MultilingualText{charactor->name + "\n(おてほん)", charactor->name + "\n(sample)"});
+  else
+    SetText(charaNameText, charactor->name);
+  if (auto* picture = Component<ui::Image>(charaImage)) {
+    picture->picture = charactor->GetSprite().texture;
+    // Whole pixels only: a 32 × 32 sample at 6× (192), a 50 × 50 drawing at 4× (200).
+    engine::Node* shown = charaImage.Get();
+    const int width = picture->picture ? picture->picture->width() : 0;
+    if (shown && width > 0) {
+      const float side = static_cast<float>(std::max(1, 200 / width) * width);
+      const float cx = shown->position.x + shown->size.x / 2, cy = shown->position.y + shown->size.y / 2;
+      shown->SetRect(cx - side / 2, cy - side / 2, side, side);
+    }
+  }
   _charactor = charactor;
 }
 

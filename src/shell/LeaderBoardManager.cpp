@@ -22,7 +22,7 @@ engine::Until AnswerOrTimeout(engine::Engine& engine, std::shared_ptr<Outcome> o
   const double deadline = engine.time().unscaledTime + LeaderBoardManager::kTimeoutSeconds;
   engine::Engine* owner = &engine;
   return engine::Until{[owner, outcome, deadline] {
-    LeaderBoardManager::Pump();
+    LeaderBoardManager::Of(*owner).Pump();
     return outcome->done || owner->time().unscaledTime >= deadline;
   }};
 }
@@ -35,7 +35,13 @@ engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameService
     bool signedIn = false;
     for (int attempt = 1; attempt <= LeaderBoardManager::kSignInAttempts && !gotAnswer; ++attempt) {
       auto outcome = std::make_shared<Outcome>();
-      LeaderBoardManager::init([outcome] { *outcome = {true, true}; }, [outcome] { *outcome = {true, false}; });
+      LeaderBoardManager::Of(engine).init(
+          [outcome] {
+            *outcome = {true, true};
+          },
+          [outcome] {
+            *outcome = {true, false};
+          });
       // Named, not a temporary: GCC 12 mishandles awaiter temporaries with non-trivial captures.
       engine::Until answered{AnswerOrTimeout(engine, outcome)};
       co_await answered;
@@ -56,9 +62,9 @@ engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameService
     }
   }
   auto report = std::make_shared<Outcome>();
-  services.ReportScore(bestScore, board, [report](bool success) {
+  services.ReportScore(bestScore, board, [report, post = LeaderBoardManager::Of(engine).Poster()](bool success) {
     // Any thread: the outcome is written on the main thread only.
-    LeaderBoardManager::Post([report, success] { *report = {true, success}; });
+    post([report, success] { *report = {true, success}; });
   });
   engine::Until reported{AnswerOrTimeout(engine, report)};
   co_await reported;
@@ -74,21 +80,26 @@ engine::Sequence PostAndShow(engine::Engine& engine, std::shared_ptr<GameService
 
 }  // namespace
 
-void LeaderBoardManager::Install(std::shared_ptr<GameServices> services, std::string leaderboardId,
-                                 engine::Engine* engine) {
+LeaderBoardManager& LeaderBoardManager::Of(engine::Engine& engine) {
+  LeaderBoardManager& manager = *engine.RunState<LeaderBoardManager>();
+  manager.engine_ = &engine;
+  return manager;
+}
+
+void LeaderBoardManager::Install(std::shared_ptr<GameServices> services, std::string leaderboardId) {
   services_ = std::move(services);
   leaderboardId_ = std::move(leaderboardId);
-  engine_ = engine;
-  std::atomic_store(&queue_, std::make_shared<engine::MainThreadQueue>());
+  std::atomic_store(&mailbox_->queue, std::make_shared<engine::MainThreadQueue>());
 }
 
-void LeaderBoardManager::Post(std::function<void()> work) {
-  // A completion racing a re-install lands in the old queue, which nobody drains.
-  std::shared_ptr<engine::MainThreadQueue> queue = std::atomic_load(&queue_);
-  queue->Post(std::move(work));
+std::function<void(std::function<void()>)> LeaderBoardManager::Poster() {
+  // A completion racing a re-install lands in the old queue, which nobody drains; after the
+  // engine is gone it is dropped.
+  std::weak_ptr<Mailbox> box = mailbox_;
+  return [box](std::function<void()> work) {
+    if (auto alive = box.lock()) std::atomic_load(&alive->queue)->Post(std::move(work));
+  };
 }
-
-void LeaderBoardManager::Uninstall() { Install(nullptr, "", nullptr); }
 
 void LeaderBoardManager::init(std::function<void()> success, std::function<void()> failed) {
   if (!services_) {
@@ -96,8 +107,8 @@ void LeaderBoardManager::init(std::function<void()> success, std::function<void(
     return;
   }
   services_->Configure();
-  services_->SignIn([success, failed](bool ok, std::string message) {
-    Post([ok, message, success, failed] {
+  services_->SignIn([success, failed, post = Poster()](bool ok, std::string message) {
+    post([ok, message, success, failed] {
       if (ok) {
         Run(success);
       } else {
@@ -111,7 +122,7 @@ void LeaderBoardManager::init(std::function<void()> success, std::function<void(
 void LeaderBoardManager::PostAndShowLeaderBoard(int bestScore, std::function<void()> start,
                                                 std::function<void()> loaded, std::function<void()> error) {
   Run(start);
-  if (!services_ || !engine_) {
+  if (!services_) {
     engine::Log::Warning("LeaderBoardManager: no game services are installed");
     Run(error);
     return;

@@ -29,7 +29,7 @@ class LeaderBoardScreen : public engine::Behaviour {
       : rows_(std::move(rows)), own_(own), status_(status) {}
 
   void Start() override {
-    GameServices* services = LeaderBoardManager::Services();
+    GameServices* services = LeaderBoardManager::Of(engine()).Services();
     if (!services) {
       status_.SetText(ui::MultilingualText{"ランキングに つながりません", "The ranking cannot be reached"});
       return;
@@ -37,7 +37,7 @@ class LeaderBoardScreen : public engine::Behaviour {
     status_.SetText(ui::MultilingualText{"よみこみちゅう…", "Loading…"});
     std::weak_ptr<engine::MainThreadQueue> queue = queue_;
     auto page = page_;
-    services->LoadBoard(LeaderBoardManager::LeaderboardId(), LeaderBoardScene::kTopCount,
+    services->LoadBoard(LeaderBoardManager::Of(engine()).LeaderboardId(), LeaderBoardScene::kTopCount,
                         [queue, page](Result<LeaderboardPage> result) {
                           auto alive = queue.lock();
                           if (!alive) return;
@@ -46,7 +46,7 @@ class LeaderBoardScreen : public engine::Behaviour {
   }
 
   void Update(float) override {
-    LeaderBoardManager::Pump();  // the platform hands its answers to the main thread there
+    LeaderBoardManager::Of(engine()).Pump();  // the platform hands its answers to the main thread there
     if (queue_->Drain() == 0 || !*page_) return;
     const Result<LeaderboardPage>& result = **page_;
     if (!result) {
@@ -58,8 +58,8 @@ class LeaderBoardScreen : public engine::Behaviour {
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->SetText(i < result->top.size() ? Row(result->top[i]) : "");
     if (result->own)
       own_.SetText(ui::MultilingualText{
-          "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + ")",
-          "You: #" + std::to_string(result->own->rank) + " (" + std::to_string(result->own->score) + ")"});
+          "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + " てん)",
+          "You: #" + std::to_string(result->own->rank) + " (" + std::to_string(result->own->score) + " points)"});
     else
       own_.SetText(ui::MultilingualText{"あなたの スコアは まだ ありません", "You have no score yet"});
   }
@@ -79,11 +79,14 @@ void Build(engine::SceneContext& context) {
   layout::AddBackdrop(root, "LeaderBoardBackdrop");
   engine::Node& card =
       layout::AddPanel(root, "LeaderBoardCard", {240, 32, 800, 656}, palette::Paper, {.blocksPointers = true});
-  layout::AddText(card, "LeaderBoardTitle", {32, 24, 736, 64}, ui::MultilingualText{"ランキング", "Ranking"}, 48,
+  layout::AddText(card, "LeaderBoardTitle", {32, 16, 736, 64}, ui::MultilingualText{"ランキング", "Ranking"}, 48,
                   palette::Sea);
+  // What the numbers are: a new player has seen no score anywhere else.
+  layout::AddText(card, "LeaderBoardWhat", {32, 76, 736, 32},
+                  ui::MultilingualText{"かちぬきの ベストスコア", "Best strategy gauntlet scores"}, 16, palette::Earth);
   std::vector<ui::Text*> rows;
   for (size_t i = 0; i < LeaderBoardScene::kTopCount; ++i) {
-    auto& row = layout::AddText(card, "LeaderBoardRow" + std::to_string(i), {64, 104 + 48.0f * i, 672, 48}, "", 32);
+    auto& row = layout::AddText(card, "LeaderBoardRow" + std::to_string(i), {64, 112 + 48.0f * i, 672, 48}, "", 32);
     row.align = ui::TextAlign::Left;
     rows.push_back(&row);
   }

@@ -4,14 +4,12 @@
 #include "shell/BattleLocalInterface.h"
 #include "shell/CharaChooseInterface.h"
 #include "shell/CharaDetailInterface.h"
-#include "shell/LeaderBoardManager.h"
 #include "shell/ShareAllScenes.h"
 
 namespace doodle::shell {
 
 void ForgetProcessState() {
   AdBaseController::Uninstall();
-  LeaderBoardManager::Uninstall();
   ShareAllScenes::ResetAll();
   BattleLocalInterface::instance.reset();
   CharaChooseInterface::instance.reset();

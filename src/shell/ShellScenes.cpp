@@ -54,24 +54,25 @@ void ShellScenes::StartServices(engine::Engine& engine, const std::filesystem::p
   }
   if (!AdBaseController::Installed())
     AdBaseController::Install(std::make_shared<HouseAdService>(engine), AdUnitIds::FromSettings(settings));
-  if (!LeaderBoardManager::Services()) {
+  LeaderBoardManager& leaderboard = LeaderBoardManager::Of(engine);
+  if (!leaderboard.Services()) {
     const std::string board =
         settings.String("leaderboard.id", "DOODLE_LEADERBOARD_ID").value_or(kDefaultLeaderboardId);
     // The boards live in the online store when it opened; without it, scores stay on this device.
     std::shared_ptr<GameServices> games;
     if (auto online = store::RemoteRepository::Installed()) {
-      games = std::make_shared<OnlineGameServices>(online, PlayerId(), "", &engine, &LeaderBoardManager::Post);
+      games = std::make_shared<OnlineGameServices>(online, PlayerId(), "", &engine, leaderboard.Poster());
     } else {
       engine::Log::Message("leaderboard: no online store; scores are kept on this device");
       auto services = store::Repository::Installed();
       games = std::make_shared<LocalGameServices>(services ? (*services)->store : nullptr, PlayerId(), "", &engine);
     }
-    LeaderBoardManager::Install(std::move(games), board, &engine);
+    leaderboard.Install(std::move(games), board);
   }
 }
 
-void ShellScenes::StopServices() {
-  LeaderBoardManager::Uninstall();
+void ShellScenes::StopServices(engine::Engine& engine) {
+  LeaderBoardManager::Of(engine).Uninstall();
   AdBaseController::Uninstall();
 }
 

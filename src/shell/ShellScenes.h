@@ -21,7 +21,7 @@ class ShellScenes {
                             const platform::Settings& settings);
   // Before the stores stop and the engine goes: the leaderboard and the advertisements are
   // uninstalled, so nothing holds the online store or the engine past the end of the game.
-  static void StopServices();
+  static void StopServices(engine::Engine& engine);
 
   static constexpr const char* KEY_PLAYER_ID = "gameservices-player";
   static constexpr const char* kDefaultLeaderboardId = "gauntlet-score";

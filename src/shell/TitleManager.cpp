@@ -71,7 +71,9 @@ bool TitleManager::SaveProfile(std::string_view why) {
 SceneChanger& TitleManager::Changer() { return SceneChanger::Of(engine()); }
 
 void TitleManager::Start() {
-  if (!ShareAllScenes::Title::beforeScene.empty() && pleaseReviewManager) pleaseReviewManager->Activate();
+  // A first drawing is offered its fight instead: two dialogs at once bury the one that matters.
+  if (!ShareAllScenes::Title::beforeScene.empty() && pleaseReviewManager && !ShareAllScenes::Title::justDrawn)
+    pleaseReviewManager->Activate();
   WireButtons();
   for (auto* marker : node().GetComponentsInChildren<sceneutil::DisableWhenAwake>()) marker->node().SetActive(false);
   SetShown(RemainHourLoading, true);
@@ -328,20 +330,28 @@ void TitleManager::ChangeSelectLang() {
 void TitleManager::ClickRankingButton() {
   auto profile = store::UserInfo::TryInstance();
   if (!profile || Changer().IsChanging()) return;
+  const int best = (*profile)->strategyBattleOnlineData.GetHiScore();
+  // Without a gauntlet played there is nothing to report: a 0 would rank the player on the board.
+  LeaderBoardManager& board = LeaderBoardManager::Of(engine());
+  if (best <= 0 && board.Services()) {
+    board.Services()->ShowBoard(board.LeaderboardId());
+    return;
+  }
   ui::Button* button = rankingButton;
   engine::NodeRef self = node().Ref();
-  LeaderBoardManager::PostAndShowLeaderBoard((*profile)->strategyBattleOnlineData.GetHiScore(),
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = false;
-                                             },
-                                             [button, self] {
-                                               if (self.Alive() && button) button->interactable = true;
-                                             },
-                                             [button, self] {
-                                               if (!self.Alive() || !button) return;
-                                               button->interactable = true;
-                                               button->label = ui::MultilingualText{"エラー", "error"};
-                                             });
+  board.PostAndShowLeaderBoard(
+      best,
+      [button, self] {
+        if (self.Alive() && button) button->interactable = false;
+      },
+      [button, self] {
+        if (self.Alive() && button) button->interactable = true;
+      },
+      [button, self] {
+        if (!self.Alive() || !button) return;
+        button->interactable = true;
+        button->label = ui::MultilingualText{"エラー", "error"};
+      });
 }
 
 void TitleManager::OnApplicationPause(bool paused) {

@@ -22,6 +22,9 @@ class ScriptPlayerTest : public testing::Test {
       engine::Node& name = context.root.AddChild("Name");
       name.SetRect(100, 300, 400, 80);
       field_ = &name.AddComponent<engine::ui::InputField>();
+      engine::Node& more = context.root.AddChild("More");
+      more.SetRect(600, 500, 200, 80);
+      more.AddComponent<engine::ui::Button>("More");
     });
     ASSERT_TRUE(engine_.scenes().Load("Test"));
   }
@@ -54,6 +57,21 @@ TEST_F(ScriptPlayerTest, ClicksByPointAndByNodeNameAndTypes) {
   EXPECT_THAT(screenshots_, ElementsAre("x.png"));
   EXPECT_TRUE(player.Finished());
   EXPECT_TRUE(player.errors().empty());
+}
+
+TEST_F(ScriptPlayerTest, ShiftTabWalksTheFocusBackAndLetsShiftGo) {
+  auto focusedAfter = [this](std::string_view json) {
+    ScriptPlayer player = Player(json);
+    Run(player, 0.2);
+    EXPECT_TRUE(player.Finished());
+    return engine_.focus().Focused();
+  };
+  engine::Node* first = focusedAfter(R"([{"at":0.1,"key":"Tab"}])");
+  engine::Node* second = focusedAfter(R"([{"at":0.1,"key":"Tab"}])");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(focusedAfter(R"([{"at":0.1,"key":"Shift+Tab"}])"), first) << "three widgets: Tab alone would go on";
+  EXPECT_FALSE(engine_.input().IsKeyHeld(engine::Key::Shift));
 }
 
 TEST_F(ScriptPlayerTest, ReportsNodesThatAreMissingOrHidden) {

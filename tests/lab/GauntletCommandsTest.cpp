@@ -13,6 +13,7 @@
 #include "lab/LabProcess.h"
 #include "platform/Guid.h"
 #include "platform/Json.h"
+#include "server/ServerHarness.h"
 
 namespace doodle::lab {
 namespace {
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 using testing::LabOutput;
 using testing::LabProcess;
 
-// Runs against the embedded store, and against Redis or a cluster when the scripts give them.
+// Runs against the embedded store, and against Redis, a cluster or two game servers on Redis when
+// the scripts give them.
 class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
@@ -43,6 +45,26 @@ class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
       if (!nodes || !*nodes)
         GTEST_SKIP() << "DOODLE_TEST_REDIS_CLUSTER is not set (run under scripts/with-redis-cluster)";
       env_ = {{"DOODLE_REDIS_CLUSTER", nodes}, {"DOODLE_REDIS_PREFIX", prefix}};
+    }
+    if (GetParam() == "server") {
+      servers_ = std::make_unique<server::testing::ServerHarness>();
+      if (!servers_->Available()) GTEST_SKIP() << servers_->skipReason;
+      env_ = {{"DOODLE_SERVER_URL", servers_->urls[0] + "," + servers_->urls[1]}};
+    }
+  }
+  // An online pool to draw rivals from; the embedded store seeds its own, and the game server
+  // takes no bulk writes, so its pool is written to the store behind it.
+  void SeedPool() {
+    if (GetParam() == "redis" || GetParam() == "cluster") {
+      ASSERT_EQ(Run("online", {"seed", "--count", "20"}).exitCode, 0);
+    }
+    if (servers_) {
+      for (int i = 0; i < 20; ++i) {
+        auto c = server::testing::MakeCharactor();
+        servers_->Put(*c);
+        servers_->PutRate(c->id, 1000 + 50 * i);
+        pool_.push_back(c->id);
+      }
     }
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -96,12 +118,12 @@ class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
   LabProcess lab_{""};
   std::map<std::string, std::string> env_;
   std::vector<std::string> teamIds_;
+  std::unique_ptr<server::testing::ServerHarness> servers_;
+  std::vector<std::string> pool_;
 };
 
 TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
-  if (Backend() == "redis") {
-    ASSERT_EQ(Run("online", {"seed", "--count", "20"}).exitCode, 0);
-  }
+  SeedPool();
   auto fresh = Json({"status"});
   EXPECT_EQ(fresh.Root().Serialize(),
             R"({"status":"StandBy","wins":0,"score":0,"nextScore":1,"life":8000,"best":0,"total":0,"unsent":0,)"
@@ -125,6 +147,11 @@ TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
     EXPECT_EQ(Ids((*s.Find("team"))), teamIds_);
     if (!won) {
       EXPECT_EQ(*s.StringAt("status"), "BattleLose");
+      if (servers_ && !s.Find("rivals")->IsNull()) {
+        for (const auto& id : Ids(*s.Find("rivals"))) {
+          EXPECT_EQ(std::count(pool_.begin(), pool_.end(), id), 1) << id << " is not from the server's pool";
+        }
+      }
       break;
     }
     EXPECT_EQ(*out.Root().StringAt("status"), "Scouted");
@@ -135,14 +162,17 @@ TEST_P(GauntletCommandsTest, ARunIsPlayedOverSeveralCallsAndItsStateIsPrinted) {
     EXPECT_TRUE((*s.Find("rivals")).IsNull()) << "scouting clears the rivals";
     const std::vector<std::string> scouted = Ids((*s.Find("scouted")));
     EXPECT_EQ(scouted.size(), static_cast<size_t>(wins));
-    for (const auto& id : scouted) EXPECT_EQ(std::count(teamIds_.begin(), teamIds_.end(), id), 0);
+    for (const auto& id : scouted) {
+      EXPECT_EQ(std::count(teamIds_.begin(), teamIds_.end(), id), 0);
+      if (servers_) {
+        EXPECT_EQ(std::count(pool_.begin(), pool_.end(), id), 1) << id << " is not from the server's pool";
+      }
+    }
   }
 }
 
 TEST_P(GauntletCommandsTest, ALostRunScoresAndTheNextRunStartsAfresh) {
-  if (Backend() == "redis") {
-    ASSERT_EQ(Run("online", {"seed", "--count", "20"}).exitCode, 0);
-  }
+  SeedPool();
   std::vector<std::string> play = {"play", "--seed", "7", "--battles", "5", "--team"};
   for (const auto& f : TeamFiles(true)) play.push_back(f);
   auto out = Json(play);
@@ -190,7 +220,7 @@ TEST_P(GauntletCommandsTest, ATeamThatCannotFightIsRefusedAndNothingIsStored) {
   EXPECT_EQ(*Json({"status"}).Root().StringAt("status"), "StandBy");
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GauntletCommandsTest, ::testing::Values("sqlite", "redis", "cluster"),
+INSTANTIATE_TEST_SUITE_P(Backends, GauntletCommandsTest, ::testing::Values("sqlite", "redis", "cluster", "server"),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

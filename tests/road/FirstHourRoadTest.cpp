@@ -56,6 +56,7 @@ TEST_F(FirstHourTest, ANewPlayerReachesAFirstFightWithOneDrawing) {
   ASSERT_TRUE(Press("NameFinishButton"));
   ASSERT_TRUE(WaitForScene(scene::Title));
   ASSERT_TRUE(Shown("FirstFightWindow"));
+  EXPECT_FALSE(Shown("PleaseReview")) << "the review question waits for a later visit";
   auto stored = Repository::GetCharactors();
   ASSERT_TRUE(stored);
   ASSERT_EQ(stored->size(), 1u);

@@ -81,6 +81,12 @@ TEST_F(GauntletRoadTest, ARunFromTheTitleWinsScoutsSwapsWinsLosesAndGoesBackToTh
   EXPECT_EQ(TextOf("scoreAddText"), "SCORE +1");
   EXPECT_EQ(TextOf("lastLifeText"), "8000");
   EXPECT_TRUE(Shown("yourTeamSelectBlock")) << "nothing scouted yet";
+  const engine::Rect block = Game().Find("yourTeamSelectBlock")->WorldRect();
+  for (int i = 0; i < 6; ++i) {
+    const engine::Rect slot = Game().Find("yourSlot" + std::to_string(i))->WorldRect();
+    EXPECT_TRUE(slot.y + slot.height <= block.y || slot.y >= block.y + block.height)
+        << "the team is hidden by the block";
+  }
 
   FightFromStandBy();
   EXPECT_EQ(SavedStatus(), OnlineStatus::BattleStart);
@@ -170,6 +176,45 @@ TEST_F(GauntletRoadTest, EnteringAgainInEveryStatusLandsOnItsScreen) {
     StopGame();
     StartStores();
   }
+}
+
+TEST_F(GauntletRoadTest, OnlyDrawnRivalsOfferLikeAndReport) {
+  // A run stored before a restart: its samples carry ids of that start, which no sample has now.
+  std::vector<core::CharactorPtr> rivals;
+  auto drawn = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(7));
+  drawn->id = platform::NewGuid();
+  drawn->name = "Drawn by someone";
+  rivals.push_back(drawn);
+  for (int kind = 1; kind <= 5; ++kind) {
+    auto sample = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(kind));
+    sample->id = platform::NewGuid();
+    rivals.push_back(sample);
+  }
+  GauntletRun run(
+      Data(), [] { return store::UserInfo::Save(); }, [] { return int64_t{0}; });
+  ASSERT_TRUE(run.DecideYourTeam(own_));
+  ASSERT_TRUE(run.DecideRivalTeam(rivals));
+  StartGame();
+  EnterGauntlet();
+  ASSERT_TRUE(WaitForScene(scene::StrategyBattleOnlineStandBy));
+  ASSERT_TRUE(StepUntil([&] { return InSlotId("rivalSlot0") == drawn->id; }));
+  for (int i = 1; i <= 5; ++i) {
+    const std::string slot = "rivalSlot" + std::to_string(i);
+    EXPECT_FALSE(Game().Get<engine::ui::Button>(slot)->interactable) << slot;
+    Game().Get<strategy::CharaForUIStrategySelect>(slot)->Click();
+    Frames(1);
+    EXPECT_FALSE(Shown("RateWindow")) << slot << " is a sample";
+  }
+  ASSERT_TRUE(Press("rivalSlot0"));
+  ASSERT_TRUE(StepUntil([&] { return Shown("RateWindow"); }));
+  EXPECT_EQ(TextOf("RateWindow/Name"), "Drawn by someone");
+  ASSERT_TRUE(Press("RateWindow/Close"));
+
+  // The standby is no dead end: the title, and back to the same rivals.
+  ASSERT_TRUE(PressWhenReady("leaveButton"));
+  EnterGauntlet();
+  ASSERT_TRUE(WaitForScene(scene::StrategyBattleOnlineStandBy));
+  ASSERT_TRUE(StepUntil([&] { return InSlotId("rivalSlot0") == drawn->id; }));
 }
 
 }  // namespace

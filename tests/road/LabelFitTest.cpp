@@ -12,6 +12,8 @@
 #include "shell/CharaChoosesCharactor.h"
 #include "shell/SceneChanger.h"
 #include "shell/SceneNames.h"
+#include "strategy/scene/select/CharaForUIStrategySelect.h"
+#include "strategy/scene/select/PlayerUI.h"
 
 namespace doodle::road {
 namespace {
@@ -112,6 +114,49 @@ TEST_F(LabelFitTest, EveryButtonLabelFitsAtItsSizeInBothLanguages) {
   ASSERT_TRUE(Press("CutCancelButton"));
   ASSERT_TRUE(Press("FinishButton"));
   ExpectLabelsFit("Paint (finished)");
+}
+
+// Team slots show any stored name on one line beside its cost: cut, never spilling or overlapping.
+TEST_F(LabelFitTest, TeamSlotNamesStayInTheirLineAboveTheCost) {
+  const char* names[] = {"Supercalifragilisticexpialidocious", "MMMMMMMMMMMMWWWW", "とてもながいなまえのきゃらくたー",
+                         "Aあいうえおかきくけこさしすせそ", "Bob"};
+  int kind = 1;
+  for (const char* name : names) {
+    auto c = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(kind++));
+    c->id = platform::NewGuid();
+    c->name = name;
+    ASSERT_TRUE(store::Repository::MergeCharactor(c));
+  }
+  StartGame();
+  ASSERT_TRUE(Game().Load(shell::scene::StrategyBattleSelect));
+  ASSERT_TRUE(StepUntil([&] {
+    auto* left = Game().Get<strategy::PlayerUI>("PlayerLeftUI");
+    return left && left->IsPoolBuilt();
+  }));
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(Press("PlayerLeftUI/Offered/" + std::to_string(i % 5)));
+  Frames(2);
+  int checked = 0, cut = 0;
+  std::vector<strategy::CharaForUIStrategySelect*> slots;
+  for (engine::Scene* loaded : Game().engine().scenes().ScenesInDrawOrder())
+    for (auto* slot : loaded->root().GetComponentsInChildren<strategy::CharaForUIStrategySelect>())
+      slots.push_back(slot);
+  for (auto* slot : slots) {
+    engine::Node* name = slot->NameText.Get();
+    if (!slot->node().activeInHierarchy() || !name || !slot->Shown()) continue;
+    const auto* label = name->GetComponent<engine::ui::Text>();
+    const engine::Rect box = name->WorldRect(), whole = slot->node().WorldRect();
+    const std::string shown(label->DisplayText());
+    const auto lines = LineWidths(shown, label->fontSize, 1e9f);
+    EXPECT_LE(lines.front(), box.width) << slot->node().name() << " \"" << shown << "\"";
+    EXPECT_TRUE(box.x >= whole.x && box.Right() <= whole.Right()) << slot->node().name();
+    if (engine::Node* cost = slot->CostText.Get()) {
+      EXPECT_LE(box.y + box.height, cost->WorldRect().y) << slot->node().name() << ": the name runs into the cost";
+    }
+    ++checked;
+    if (shown.ends_with("…")) ++cut;
+  }
+  EXPECT_GE(checked, 11) << "the offered list and the chosen slots";
+  EXPECT_GE(cut, 4) << "the long names are cut";
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ class RoadTest : public ::testing::Test {
   void StopGame() {
     if (!game_) return;
     game_->engine().NotifyApplicationQuit();
-    shell::ShellScenes::StopServices();  // as the game does on quitting
+    shell::ShellScenes::StopServices(game_->engine());  // as the game does on quitting
     StopStores();
     lastTicks_ = game_->clock.NowTicks();
     game_.reset();

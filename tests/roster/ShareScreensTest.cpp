@@ -152,6 +152,9 @@ TEST_F(ShareScreensTest, ADroppedCardIsImportedAndAnyOtherFileIsNot) {
 TEST_F(ShareScreensTest, WatchReplayOpensTheDuelFromItsSeed) {
   OpenRoster();
   ASSERT_TRUE(scene.Press("CodesButton"));
+  clipboard_->SetText("");
+  ASSERT_TRUE(scene.Press("WatchReplayButton"));
+  EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("no replay code on the clipboard")) << "not a broken code";
   clipboard_->SetText("DBR1.nonsense.00000000");
   ASSERT_TRUE(scene.Press("WatchReplayButton"));
   EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("cannot be read"));

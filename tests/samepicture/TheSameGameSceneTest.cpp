@@ -151,6 +151,36 @@ TEST_F(TheSameGameSceneTest, FourPlayersOnKeysTouchAndAControllerPlayToTheResult
   EXPECT_EQ(leftForTitle_, 1);
 }
 
+// Esc once had no effect here: the only way out was to finish a whole game.
+TEST_F(TheSameGameSceneTest, EscapePausesTheBoardUntilThePlayersKeepPlayingOrLeave) {
+  Open(11, 11);
+  EXPECT_FALSE(Shown("PauseButton")) << "not over the opening card";
+  ToCollecting();
+  ASSERT_TRUE(Shown("PauseButton"));
+  test_.PressKey(engine::Key::Escape);
+  test_.Step();
+  ASSERT_TRUE(Shown("Paused"));
+  const float remaining = R().GetTimer().RemainSeconds();
+  const engine::Node* focused = test_.engine().focus().Focused();
+  EXPECT_EQ(focused ? focused->name() : "", "PauseKeepPlayingButton");
+  test_.input().PushKeyDown(KeyOf(0, SlotOf(0, true)));
+  test_.StepSeconds(3);
+  EXPECT_EQ(R().GetTimer().RemainSeconds(), remaining) << "the clock stops";
+  EXPECT_TRUE(R().GetArea(0).won.empty()) << "and so do the players";
+
+  test_.PressKey(engine::Key::Escape);
+  test_.Step();
+  EXPECT_FALSE(Shown("Paused"));
+  test_.StepSeconds(1);
+  EXPECT_LT(R().GetTimer().RemainSeconds(), remaining);
+  EXPECT_EQ(leftForTitle_, 0);
+
+  ASSERT_TRUE(test_.Press("PauseButton"));
+  ASSERT_TRUE(Shown("Paused"));
+  ASSERT_TRUE(test_.Press("PauseLeaveButton"));
+  EXPECT_EQ(leftForTitle_, 1);
+}
+
 // Nobody wins in 30 seconds: the board waits at 0 with 1 on the countdown; the next hit ends it,
 // that area fights alone and wins at once, and the pending deal never lands on the battle.
 TEST_F(TheSameGameSceneTest, ATimeOutWaitsForTheFirstHitAndThatAreaWinsAlone) {

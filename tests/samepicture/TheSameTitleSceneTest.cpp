@@ -139,6 +139,8 @@ TEST_F(TheSameTitleSceneTest, AFetchFromAnotherThreadReplacesTheOnlineCharacters
   EXPECT_TRUE(online_[0]->IsInited());
   EXPECT_TRUE(Interactable("playButton"));
   EXPECT_NE(Text("messageText").find("34"), std::string::npos);
+  const engine::Node* focused = test_.engine().focus().Focused();
+  EXPECT_EQ(focused ? focused->name() : "", "playButton") << "Return plays, not the greyed video button";
 }
 
 // A failed, late or short fetch, or one with records that cannot play, keeps what was there.

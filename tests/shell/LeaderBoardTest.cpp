@@ -52,12 +52,13 @@ class LeaderBoardTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     services_ = std::make_shared<ScriptedGameServices>();
-    LeaderBoardManager::Install(services_, "board", &test_.engine());
+    LeaderBoardManager::Of(test_.engine()).Install(services_, "board");
     ASSERT_TRUE(test_.Load("Title"));
   }
   void Post(int score) {
-    LeaderBoardManager::PostAndShowLeaderBoard(
-        score, [this] { ++starts_; }, [this] { ++loaded_; }, [this] { ++errors_; });
+    LeaderBoardManager::Of(test_.engine())
+        .PostAndShowLeaderBoard(
+            score, [this] { ++starts_; }, [this] { ++loaded_; }, [this] { ++errors_; });
   }
   std::shared_ptr<ScriptedGameServices> services_;
   int starts_ = 0, loaded_ = 0, errors_ = 0;
@@ -109,6 +110,16 @@ TEST_F(LeaderBoardTest, SignInThatNeverAnswersTimesOutAfterOneRetry) {
   EXPECT_EQ(services_->reports, 0);
 }
 
+// The title's ranking once reported a 0 for a player who never ran the gauntlet, ranking them.
+TEST_F(LeaderBoardTest, TheTitleShowsTheBoardWithoutReportingAScoreNobodyMade) {
+  ASSERT_EQ(Profile().strategyBattleOnlineData.GetHiScore(), 0);
+  ASSERT_TRUE(test_.Press("rankingButton"));
+  test_.StepFrames(4);
+  EXPECT_EQ(services_->boardsShown, 1);
+  EXPECT_EQ(services_->reports, 0);
+  EXPECT_EQ(services_->signIns, 0);
+}
+
 TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   auto report = [&](const std::string& player, int64_t score) {
     LocalGameServices services(store_, player, "p-" + player, nullptr);
@@ -121,7 +132,7 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   report("bob", 50);
   report("alice", 20);  // lower than her best: the board keeps 30
   auto mine = std::make_shared<LocalGameServices>(store_, "carol", "p-carol", &test_.engine());
-  LeaderBoardManager::Install(mine, "board", &test_.engine());
+  LeaderBoardManager::Of(test_.engine()).Install(mine, "board");
   Post(10);
   test_.StepFrames(4);
   EXPECT_EQ(loaded_, 1);
@@ -129,7 +140,7 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   EXPECT_EQ(Label("LeaderBoardRow0"), "1.  p-bob  50");
   EXPECT_EQ(Label("LeaderBoardRow1"), "2.  p-alice  30");
   EXPECT_EQ(Label("LeaderBoardRow2"), "3.  p-carol  10");
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10)");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10 points)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   EXPECT_FALSE(test_.engine().scenes().IsLoaded("LeaderBoard"));
 
@@ -161,7 +172,7 @@ class OnlineLeaderBoardTest : public ShellTest, public ::testing::WithParamInter
     ASSERT_TRUE(test_.Load("Title"));
   }
   void TearDown() override {
-    LeaderBoardManager::Uninstall();
+    LeaderBoardManager::Of(test_.engine()).Uninstall();
     repository_.reset();
     backend_.reset();
     ShellTest::TearDown();
@@ -198,12 +209,14 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
   for (int n = 1; n <= 9; ++n) Seed(n, n * 100);
   Seed(10, 150);  // ties with the player below
   const std::string me = Player(42);
-  LeaderBoardManager::Install(
-      std::make_shared<OnlineGameServices>(repository_, me, "Me", &test_.engine(), &LeaderBoardManager::Post), "board",
-      &test_.engine());
+  LeaderBoardManager::Of(test_.engine())
+      .Install(std::make_shared<OnlineGameServices>(repository_, me, "Me", &test_.engine(),
+                                                    LeaderBoardManager::Of(test_.engine()).Poster()),
+               "board");
   int loaded = 0, errors = 0;
-  LeaderBoardManager::PostAndShowLeaderBoard(
-      150, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+  LeaderBoardManager::Of(test_.engine())
+      .PostAndShowLeaderBoard(
+          150, [] {}, [&] { ++loaded; }, [&] { ++errors; });
   ASSERT_TRUE(StepUntilOwnShown()) << Label("LeaderBoardStatus") << " / " << Label("LeaderBoardOwn");
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(errors, 0);
@@ -211,15 +224,16 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
   EXPECT_EQ(Label("LeaderBoardRow1"), "2.  P8  800");
   EXPECT_EQ(Label("LeaderBoardRow7"), "8.  P2  200");
   // Below the eight rows, sharing the ninth place with the other 150.
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150)");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150 points)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
 
   // A better score moves the player up; a worse one later leaves it there.
   for (int score : {850, 300}) {
-    LeaderBoardManager::PostAndShowLeaderBoard(
-        score, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+    LeaderBoardManager::Of(test_.engine())
+        .PostAndShowLeaderBoard(
+            score, [] {}, [&] { ++loaded; }, [&] { ++errors; });
     ASSERT_TRUE(StepUntilOwnShown());
-    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850)");
+    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850 points)");
     EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Me  850");
     ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   }
@@ -228,12 +242,14 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
 }
 
 TEST_P(OnlineLeaderBoardTest, APlayerIdThatIsNoGuidCannotSignIn) {
-  LeaderBoardManager::Install(
-      std::make_shared<OnlineGameServices>(repository_, "../x", "", &test_.engine(), &LeaderBoardManager::Post),
-      "board", &test_.engine());
+  LeaderBoardManager::Of(test_.engine())
+      .Install(std::make_shared<OnlineGameServices>(repository_, "../x", "", &test_.engine(),
+                                                    LeaderBoardManager::Of(test_.engine()).Poster()),
+               "board");
   int loaded = 0, errors = 0;
-  LeaderBoardManager::PostAndShowLeaderBoard(
-      5, [] {}, [&] { ++loaded; }, [&] { ++errors; });
+  LeaderBoardManager::Of(test_.engine())
+      .PostAndShowLeaderBoard(
+          5, [] {}, [&] { ++loaded; }, [&] { ++errors; });
   test_.StepFrames(10);
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(loaded, 0);

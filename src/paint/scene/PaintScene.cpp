@@ -127,8 +127,9 @@ void PaintSceneManager::Build(engine::SceneContext& context) {
                                      [&canvas] { canvas.Undo(); });
   m.redoButton_ = &layout::AddButton(root, "RedoButton", {kLeftX + kHalf + kGap, 272, kHalf, 64},
                                      Both("すすむ", "Redo"), [&canvas] { canvas.Redo(); });
+  // Its handle reaches three UI pixels past the square: the gap keeps it off the swatch below.
   m.colorPicker_ =
-      &layout::AddNode(root, "ColorPicker", {kLeftX, 352, kColumnWidth, 208}).AddComponent<ui::ColorPicker>();
+      &layout::AddNode(root, "ColorPicker", {kLeftX, 352, kColumnWidth, 200}).AddComponent<ui::ColorPicker>();
   m.colorSwatch_ = &layout::AddImage(root, "ColorSwatch", {kLeftX, 568, kHalf, 56}, palette::Ink);
   layout::AddButton(root, "GridButton", {kLeftX + kHalf + kGap, 568, kHalf, 56}, Both("マス目", "Grid"),
                     [&m] { m.ToggleGrid(); });

@@ -50,6 +50,10 @@ void ArgvOf(const std::vector<std::string>& args, std::vector<const char*>& argv
   }
 }
 
+bool IsScript(const std::vector<std::string>& args) {
+  return args.size() >= 2 && (args[0] == "EVAL" || args[0] == "EVAL_RO");
+}
+
 // "2 s", "0.5 s": how long the connection waited, in the words a player or an operator reads.
 std::string Seconds(int ms) {
   char text[32];
@@ -107,6 +111,15 @@ void RedisConnection::Disconnect() {
   if (context_) redisFree(context_);
   context_ = nullptr;
   broken_ = false;
+  digests_.clear();
+}
+
+const std::string& RedisConnection::Digest(const std::string& script) {
+  static const std::string none;
+  if (auto it = digests_.find(script); it != digests_.end()) return it->second;
+  auto loaded = Command({"SCRIPT", "LOAD", script});
+  if (!loaded || loaded->type != RedisReply::Type::String) return none;
+  return digests_.emplace(script, std::move(loaded->text)).first->second;
 }
 
 Result<RedisReply> RedisConnection::Command(const std::vector<std::string>& args) {
@@ -129,10 +142,29 @@ Result<std::vector<RedisReply>> RedisConnection::Pipeline(const std::vector<std:
 
 Status RedisConnection::Send(const std::vector<std::vector<std::string>>& commands) {
   if (!context_ || broken_) return Error{Name() + ": not connected"};
+  // Inside MULTI a missing script would fail the whole transaction: those go whole.
+  bool byDigest = true;
+  for (const auto& args : commands) byDigest = byDigest && !(args.size() == 1 && args[0] == "MULTI");
+  // Loaded before anything of the batch is written, so no reply comes between the batch's own.
+  std::vector<const std::string*> digests(commands.size(), nullptr);
+  for (size_t i = 0; byDigest && i < commands.size(); ++i) {
+    if (!IsScript(commands[i])) continue;
+    if (const std::string& digest = Digest(commands[i][1]); !digest.empty()) digests[i] = &digest;
+    if (broken_) return TransportError("SCRIPT LOAD");
+  }
+  static const std::string kEvalSha = "EVALSHA", kEvalShaRo = "EVALSHA_RO";
   std::vector<const char*> argv;
   std::vector<size_t> lengths;
-  for (const auto& args : commands) {
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const auto& args = commands[i];
     ArgvOf(args, argv, lengths);
+    if (digests[i]) {
+      const std::string& name = args[0] == "EVAL" ? kEvalSha : kEvalShaRo;
+      argv[0] = name.data();
+      lengths[0] = name.size();
+      argv[1] = digests[i]->data();
+      lengths[1] = digests[i]->size();
+    }
     if (redisAppendCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()) != REDIS_OK)
       return TransportError("pipeline");
   }
@@ -151,6 +183,8 @@ Result<std::vector<RedisReply>> RedisConnection::Receive(size_t count) {
     if (redisGetReply(context_, &raw) != REDIS_OK || !raw) return TransportError("pipeline");
     replies.push_back(Copy(static_cast<redisReply*>(raw)));
     freeReplyObject(raw);
+    // The server forgot its scripts (a restart behind a proxy, SCRIPT FLUSH): load them again.
+    if (replies.back().type == RedisReply::Type::Error && replies.back().text.starts_with("NOSCRIPT")) digests_.clear();
   }
   return replies;
 }

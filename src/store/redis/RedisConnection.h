@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,9 @@ struct RedisReply {
 };
 
 // A blocking connection used by one thread. A transport failure marks it broken; an error reply
-// from the server is a failed command on a healthy connection.
+// from the server is a failed command on a healthy connection. Scripts (EVAL, EVAL_RO) are sent by
+// their digest once the server holds them; a server that lost them answers NOSCRIPT, which the
+// caller retries (the script is loaded again first).
 class RedisConnection {
  public:
   explicit RedisConnection(RedisOptions options) : options_(std::move(options)) {}
@@ -67,10 +71,13 @@ class RedisConnection {
 
  private:
   Error TransportError(const char* what);
+  // The digest of a script this server holds, loading it when it does not yet; empty on failure.
+  const std::string& Digest(const std::string& script);
 
   RedisOptions options_;
   redisContext* context_ = nullptr;
   bool broken_ = false;
+  std::map<std::string, std::string, std::less<>> digests_;
 };
 
 }  // namespace doodle::store::redis

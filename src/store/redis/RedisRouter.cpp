@@ -20,7 +20,7 @@ constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
 constexpr auto kPeriodicRefresh = std::chrono::seconds(10);
 
 struct Redirect {
-  enum class Kind { None, Moved, Ask, TryAgain } kind = Kind::None;
+  enum class Kind { None, Moved, Ask, TryAgain, NoScript } kind = Kind::None;
   int slot = 0;
   RedisNodeAddress to;
 };
@@ -33,6 +33,8 @@ Redirect RedirectOf(const RedisReply& reply) {
   if (reply.type != RedisReply::Type::Error) return r;
   std::string_view text = reply.text;
   if (StartsWith(text, "TRYAGAIN")) return (r.kind = Redirect::Kind::TryAgain), r;
+  // The node lost a script sent by its digest; the connection sends it whole next time.
+  if (StartsWith(text, "NOSCRIPT")) return (r.kind = Redirect::Kind::NoScript), r;
   bool moved = StartsWith(text, "MOVED ");
   if (!moved && !StartsWith(text, "ASK ")) return r;
   text.remove_prefix(moved ? 6 : 4);
@@ -208,6 +210,7 @@ Result<std::vector<RedisReply>> RedisRouter::Follow(int slot, const std::vector<
         asking = true;
         break;
       case Redirect::Kind::TryAgain: std::this_thread::sleep_for(kTryAgainWait); break;
+      case Redirect::Kind::NoScript: break;
     }
   }
   return Error{Name() + ": " + args[0] + " on slot " + std::to_string(slot) + " kept being redirected"};
@@ -309,6 +312,7 @@ bool RedisRouter::FollowMoved(const RedisReply& reply) {
   Redirect redirect = RedirectOf(reply);
   switch (redirect.kind) {
     case Redirect::Kind::None: return false;
+    case Redirect::Kind::NoScript: return true;
     case Redirect::Kind::Moved:
       map_.Move(redirect.slot, redirect.to);
       mapStale_ = true;

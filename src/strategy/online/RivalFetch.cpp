@@ -1,5 +1,7 @@
 #include "strategy/online/RivalFetch.h"
 
+#include <algorithm>
+
 #include "core/Const.h"
 #include "core/RecordValidator.h"
 #include "engine/Clock.h"
@@ -106,6 +108,13 @@ void RivalFetch::OnAnswer(uint64_t fetch, Result<Charactors> answer) {
     engine::Log::Warning("gauntlet: the online store gave " + std::to_string(kRivalCount - rivals.samples) +
                          " usable rivals; " + std::to_string(rivals.samples) + " sample characters stand in");
   Finish(std::move(rivals));
+}
+
+bool RivalFetch::IsSample(const core::Charactor& charactor) {
+  const auto& samples = core::Const::GetSampleCharas();
+  return std::any_of(samples.begin(), samples.end(), [&](const core::CharactorPtr& s) {
+    return s->id == charactor.id || (s->name == charactor.name && s->base64image == charactor.base64image);
+  });
 }
 
 void RivalFetch::Finish(Result<Rivals> result) {

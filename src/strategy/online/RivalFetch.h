@@ -48,6 +48,9 @@ class RivalFetch {
   // What a rival record must be: drawable, with hit points and speed above zero, and a picture
   // that decodes (the record is initialised).
   static Status Check(core::Charactor& charactor);
+  // A stand-in from the game's own samples. Sample ids are made afresh at every start, so a run
+  // stored before a restart is told by name and picture (the online pool re-draws its pictures).
+  static bool IsSample(const core::Charactor& charactor);
 
  private:
   void Ask(int count);

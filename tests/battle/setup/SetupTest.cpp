@@ -3,6 +3,7 @@
 #include "battle/setup/BattleRoyalCharaSelectManager.h"
 #include "battle/setup/SetupScenes.h"
 #include "core/Const.h"
+#include "engine/ui/Text.h"
 #include "platform/Guid.h"
 #include "road/ScreenFixture.h"
 #include "shell/BattleLocalInterface.h"
@@ -162,6 +163,34 @@ TEST_F(SetupTest, BattleRoyalOffersTheLastEightAgainButNotASmallerField) {
   EXPECT_FALSE(Shown("PlayButton"));
   ASSERT_TRUE(Press("backButton"));
   EXPECT_TRUE(WaitForScene("Title"));
+}
+
+// The clear button sat on the top-right of the drawing in both setups.
+TEST_F(SetupTest, AFilledSlotShowsTheWholeDrawingAndMarksALentSample) {
+  auto own = Stored(3, 1500);
+  const core::CharactorPtr sample = Const::GetSampleCharas().front();
+  auto apart = [](engine::Rect a, engine::Rect b) {
+    return a.Right() <= b.x || b.Right() <= a.x || a.Bottom() <= b.y || b.Bottom() <= a.y;
+  };
+  auto inside = [](engine::Rect inner, engine::Rect outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.Right() <= outer.Right() &&
+           inner.Bottom() <= outer.Bottom();
+  };
+  shell::BattleLocalInterface::Create(own, sample);
+  ShareAllScenes::Battle::charactors = std::vector<core::CharactorPtr>(8, own);
+  for (auto [setup, box] : {std::pair{"BattleLocalSelect", "leftBox"}, std::pair{"BattleRoyalCharaSelect", "Slot1"}}) {
+    ASSERT_TRUE(scene_.Load(setup));
+    const std::string name(box);
+    const engine::Rect slot = scene_.Find(name)->WorldRect();
+    const engine::Rect picture = scene_.Find(name + "/Image")->WorldRect();
+    const engine::Rect clear = scene_.Find(name + "/Clear")->WorldRect();
+    EXPECT_TRUE(apart(picture, clear)) << setup;
+    EXPECT_TRUE(apart(scene_.Find(name + "/Name")->WorldRect(), clear)) << setup;
+    EXPECT_TRUE(inside(picture, slot) && inside(clear, slot)) << setup;
+  }
+  ASSERT_TRUE(scene_.Load("BattleLocalSelect"));
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("leftBox/Name")->DisplayText(), own->name);
+  EXPECT_EQ(scene_.Get<engine::ui::Text>("rightBox/Name")->DisplayText(), sample->name + "\n(sample)");
 }
 
 TEST_F(SetupTest, ReturnPlaysOnlyOnceTheFightersAreChosenAndEscapeGoesBack) {

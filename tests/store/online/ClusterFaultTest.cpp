@@ -133,9 +133,11 @@ TEST_F(ClusterFaultTest, ReadsGoToReplicasWhenAsked) {
       auto role = admin_->On(node, {"INFO", "replication"});
       if (!role || role->text.find("role:slave") == std::string::npos) continue;
       auto stats = admin_->On(node, {"INFO", "commandstats"});
-      // Reads run as read-only scripts, the only kind a replica serves.
-      auto at = stats ? stats->text.find("cmdstat_eval_ro:calls=") : std::string::npos;
-      if (at != std::string::npos) calls += std::stol(stats->text.substr(at + 22));
+      // Reads run as read-only scripts, the only kind a replica serves, whole or by digest.
+      for (const std::string name : {"cmdstat_eval_ro:calls=", "cmdstat_evalsha_ro:calls="}) {
+        auto at = stats ? stats->text.find(name) : std::string::npos;
+        if (at != std::string::npos) calls += std::stol(stats->text.substr(at + name.size()));
+      }
     }
     return calls;
   };

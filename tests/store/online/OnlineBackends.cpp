@@ -95,6 +95,14 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
     if (!set || !add || set->type == redis::RedisReply::Type::Error || add->type == redis::RedisReply::Type::Error)
       throw std::runtime_error("raw write");
   };
+  backend.forgetScripts = [options] {
+    redis::RedisRouter router(options);
+    // A slot in every stretch a master can hold, so each node hears it.
+    std::vector<redis::SlotCommand> flushes;
+    for (int slot = 0; slot < redis::RedisSlot::kSlots; slot += 256) flushes.push_back({slot, {"SCRIPT", "FLUSH"}});
+    auto flushed = router.RunAll(flushes);
+    if (!flushed) throw std::runtime_error("SCRIPT FLUSH: " + flushed.message());
+  };
   return owned;
 }
 

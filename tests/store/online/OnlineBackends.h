@@ -21,6 +21,8 @@ struct TestBackend {
   std::function<std::unique_ptr<RealtimeDatabase>()> openAnother;
   // Stores a record's text past every check of ours, as another program writing to the store could.
   std::function<void(const std::string& collection, const std::string& id, const std::string& json)> writeRaw;
+  // Redis only: every node forgets the scripts it was sent (SCRIPT FLUSH), as after a restart.
+  std::function<void()> forgetScripts;
   std::filesystem::path folder;
   std::string skipReason;
   ~TestBackend();

@@ -259,6 +259,27 @@ TEST_P(RealtimeDatabaseConformance, AnIncrementRequestCountsOnceHoweverOftenItIs
   EXPECT_FALSE(once("not a segment"));
 }
 
+// Scripts go by their digest; a server that lost them (restarted, flushed) is sent them again.
+TEST_P(RealtimeDatabaseConformance, AStoreThatForgotItsScriptsIsSentThemAgain) {
+  if (!backend_->forgetScripts) GTEST_SKIP() << "no scripts on this backend";
+  auto near = [&] {
+    return Keys(*Query("rates", DatabaseQuery::OrderByChild("rate").StartAtValue(1450).LimitToFirst(1)));
+  };
+  auto like = [&] {
+    return *Await<Result<int64_t>>([&](auto done) {
+              db_->Increment(P("user-ratings/x/likeCount"), 1, 1000, {}, done);
+            }).value;
+  };
+  ASSERT_TRUE(Set("rates/a", RateJson("a", 1500)));
+  EXPECT_EQ(near(), std::vector<std::string>{"a"});
+  EXPECT_EQ(like(), 1);
+  backend_->forgetScripts();
+  ASSERT_TRUE(Set("rates/b", RateJson("b", 1460)));
+  EXPECT_EQ(near(), std::vector<std::string>{"b"});
+  EXPECT_EQ(like(), 2);
+  EXPECT_EQ(**Get("rates/b/rate"), "1460");
+}
+
 TEST_P(RealtimeDatabaseConformance, BulkWritesLandTogether) {
   std::vector<std::pair<DatabasePath, std::string>> values;
   for (int i = 0; i < 250; ++i) {

@@ -265,7 +265,7 @@ TEST_F(GauntletScreensTest, WithNobodyToScoutTheWayLeadsToTheStandBy) {
 
 TEST_F(GauntletScreensTest, TheRankingPostsTheUnsentBestAndAfterAnErrorCanBePressedAgain) {
   auto board = std::make_shared<Board>();
-  shell::LeaderBoardManager::Install(board, "gauntlet", &test_.engine());
+  shell::LeaderBoardManager::Of(test_.engine()).Install(board, "gauntlet");
   StoreRun(2, true);
   ASSERT_TRUE(Run().LoseBattle());
   Open(scene::StrategyBattleOnlineResult);

@@ -67,7 +67,7 @@ void GauntletScreens::PostRanking(engine::Engine& engine, ui::Button& button) {
   engine::NodeRef ref = button.node().Ref();
   ui::Button* self = &button;
   engine::Engine* owner = &engine;
-  shell::LeaderBoardManager::PostAndShowLeaderBoard(
+  shell::LeaderBoardManager::Of(engine).PostAndShowLeaderBoard(
       best,
       [ref, self] {
         if (ref.Alive()) self->interactable = false;

@@ -96,9 +96,10 @@ void Self::Build(engine::SceneContext& context) {
   selector.PageText = layout::AddText(swap, "swapPage", {688, 4, 64, 36}, "", 24).node().Ref();
   selector.NextPageButton = layout::AddButton(swap, "swapNextPage", {752, 4, 64, 36}, ">", {}, 24).node().Ref();
   m._yourTeamSelector = &selector;
+  // Over the swap panel only: the player's own team stays in sight before the first scout.
   engine::Node& block =
-      layout::AddPanel(root, "yourTeamSelectBlock", {32, 216, 832, 488}, palette::Stone, {.blocksPointers = true});
-  layout::AddText(block, "yourTeamSelectBlockText", {32, 240, 768, 96},
+      layout::AddPanel(root, "yourTeamSelectBlock", {32, 416, 832, 288}, palette::Stone, {.blocksPointers = true});
+  layout::AddText(block, "yourTeamSelectBlockText", {32, 96, 768, 96},
                   layout::Both("かつと あいてを スカウトできるよ。スカウトした キャラと いれかえられるよ",
                                "Win to scout a rival; scouted characters can be swapped in here."),
                   28, palette::White);
@@ -112,8 +113,10 @@ void Self::Build(engine::SceneContext& context) {
   layout::AddText(status, "nowScoreLabel", {16, 224, 320, 40}, layout::Both("スコア", "Score"), 28, palette::Earth);
   m.nowScoreText = &layout::AddText(status, "nowScoreText", {16, 264, 320, 64}, "", 48);
   m.scoreAddText = &layout::AddText(status, "scoreAddText", {16, 344, 320, 64}, "", 36, palette::Forest);
-  m.rivalNoteText = &layout::AddText(root, "rivalNoteText", {896, 480, 352, 96}, "", 22, palette::Gold);
+  m.rivalNoteText = &layout::AddText(root, "rivalNoteText", {896, 468, 352, 64}, "", 16, palette::Gold);
   m.rivalNoteText->shadow = true;
+  m.leaveButton =
+      &layout::AddButton(root, "leaveButton", {896, 536, 352, 56}, layout::Both("タイトルへ", "To title"), {}, 32);
 
   m.playButton = &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("たたかう", "Fight"), {}, 44);
   m.playButton->fill = palette::Gold;
@@ -124,6 +127,7 @@ void Self::Start() {
   engine::Engine* owner = &engine();
   retryButton->AddListener([this] { StartFetch(); });
   backToTitleButton->AddListener([owner] { shell::SceneChanger::Of(*owner).GoToTitle(); });
+  GauntletScreens::OneShot(*leaveButton, [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); });
   playButton->node().SetActive(false);
   auto run = GauntletScreens::ProfileRun(engine());
   if (!run) {
@@ -226,16 +230,21 @@ void Self::ShowRivals(const Charactors& rivals) {
   if (rivalsShown_) return;
   rivalsShown_ = true;
   engine::NodeRef parent = uiParent;
-  for (size_t i = 0; i < rivalTeamUI.size(); ++i)
+  for (size_t i = 0; i < rivalTeamUI.size(); ++i) {
+    core::CharactorPtr rival = i < rivals.size() ? rivals[i] : nullptr;
+    // A sample is nobody's drawing: nothing to like or report, so its slot is not pressable.
+    const bool rateable = rival && !RivalFetch::IsSample(*rival);
     rivalTeamUI[i]->Init(
-        i < rivals.size() ? rivals[i] : nullptr,
+        std::move(rival),
         [parent](core::CharactorPtr c) {
           engine::Node* under = parent.Get();
-          if (!under || !c) return;
+          if (!under || !c || RivalFetch::IsSample(*c)) return;
           // Laid out for the whole screen already: no enlarging here.
           shell::RateWindow::Show(*under, std::move(c));
         },
         true);
+    rivalTeamUI[i]->SetInteractable(rateable);
+  }
   auto run = GauntletScreens::ProfileRun(engine());
   if (!run) return;
   if (Status s = run->DecideRivalTeam(rivals); !s) engine::Log::Error("gauntlet: " + s.message());

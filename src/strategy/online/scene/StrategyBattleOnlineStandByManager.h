@@ -46,6 +46,8 @@ class StrategyBattleOnlineStandByManager : public engine::Behaviour {
   engine::ui::Text* loadingText = nullptr;
   engine::ui::Button* retryButton = nullptr;
   engine::ui::Button* backToTitleButton = nullptr;
+  // The way out once the rivals are shown; entering again comes back to these rivals.
+  engine::ui::Button* leaveButton = nullptr;
   // Says when sample characters stand in for rivals the pool could not give.
   engine::ui::Text* rivalNoteText = nullptr;
   std::shared_ptr<engine::MainThreadQueue> callbacks = std::make_shared<engine::MainThreadQueue>();

@@ -5,7 +5,6 @@
 
 #include "engine/Log.h"
 #include "engine/Palette.h"
-#include "engine/Utf8.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -19,16 +18,34 @@ namespace ui = engine::ui;
 
 namespace {
 
-// A slot has room for one line: a long name is cut, wide (Japanese) letters sooner than narrow ones.
+// The pixel font's cells: ASCII half the size, every other letter (the ellipsis too) the whole size.
+float CellWidth(unsigned char lead, int size) { return lead < 0x80 ? size / 2.0f : static_cast<float>(size); }
+
+// A slot has room for one line: a long name is cut where the rest and the ellipsis still fit, so it
+// never leaves the slot or shrinks below the size its neighbours are drawn at.
 std::string OneLine(const std::string& name, const engine::NodeRef& text) {
   const engine::Node* node = text.Get();
   const auto* label = node ? node->GetComponent<ui::Text>() : nullptr;
   if (!label) return name;
-  const int wideLetters = std::max(2, static_cast<int>(node->size.x) / std::max(16, label->fontSize));
-  const bool wide = std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-  const int fits = wide ? wideLetters : wideLetters * 2;
-  if (engine::Utf8::Length(name) <= fits) return name;
-  return engine::Utf8::Prefix(name, fits - 1) + "…";
+  const float room = node->size.x;
+  const int size = label->fontSize;
+  float width = 0;
+  for (unsigned char c : name)
+    if ((c & 0xC0) != 0x80) width += CellWidth(c, size);
+  if (width <= room) return name;
+  const float kept = room - CellWidth(0xE2, size);
+  float used = 0;
+  size_t cut = 0;
+  for (size_t i = 0; i < name.size();) {
+    size_t next = i + 1;
+    while (next < name.size() && (static_cast<unsigned char>(name[next]) & 0xC0) == 0x80) ++next;
+    const float w = CellWidth(static_cast<unsigned char>(name[i]), size);
+    if (used + w > kept) break;
+    used += w;
+    cut = next;
+    i = next;
+  }
+  return name.substr(0, cut) + "…";
 }
 
 }  // namespace
@@ -43,16 +60,19 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   slot.Selected =
       layout::AddPanel(node, name + "/Selected", {3, 3, rect.width - 6, rect.height - 6}, palette::Gold, layout::kFlat)
           .Ref();
-  const float textHeight = look.withCost ? 40.0f : 24.0f;
-  const float picture = std::max(16.0f, std::min(rect.width - 12, rect.height - textHeight - 8));
+  // One line each for the name and the cost, a gap between them so neither touches the other.
+  constexpr float kLine = 18, kGap = 2;
+  const float textHeight = look.withCost ? 2 * kLine + kGap : kLine;
+  const float picture = std::max(16.0f, std::min(rect.width - 12, rect.height - textHeight - 12));
   auto& image = layout::AddImage(node, name + "/Image", {(rect.width - picture) / 2, 6, picture, picture});
   slot.Image = image.node().Ref();
-  auto& nameText = layout::AddText(node, name + "/Name", {2, 6 + picture, rect.width - 4, 20}, "", look.nameFontSize);
+  const float nameY = 6 + picture + 2;
+  auto& nameText = layout::AddText(node, name + "/Name", {6, nameY, rect.width - 12, kLine}, "", look.nameFontSize);
   nameText.wrap = false;
   slot.NameText = nameText.node().Ref();
   if (look.withCost)
     slot.CostText =
-        layout::AddText(node, name + "/Cost", {2, 6 + picture + 18, rect.width - 22, 20}, "", 16, palette::Sea)
+        layout::AddText(node, name + "/Cost", {6, nameY + kLine + kGap, rect.width - 12, kLine}, "", 16, palette::Sea)
             .node()
             .Ref();
   engine::Node& mark = layout::AddPanel(node, name + "/Zokusei", {rect.width - 20, 6, 14, 14}, palette::White,
