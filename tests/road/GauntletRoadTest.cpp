@@ -127,6 +127,7 @@ TEST_F(GauntletRoadTest, ARunFromTheTitleWinsScoutsSwapsWinsLosesAndGoesBackToTh
   CloseAdvertisement();
   EXPECT_EQ(TextOf("nowScoreText"), "3P") << TextOf("noteText") << " in " << Active();
   EXPECT_TRUE(Shown("newRecordDisp"));
+  EXPECT_EQ(TextOf("noteText"), "2 wins in a row: 1 + 2 = 3P");
   ASSERT_TRUE(PressWhenReady("toTopButton"));
   ASSERT_TRUE(WaitForScene(scene::Title)) << Active();
   const auto saved = SavedProfile().strategyBattleOnlineData;

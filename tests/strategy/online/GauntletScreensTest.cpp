@@ -216,7 +216,7 @@ TEST_F(GauntletScreensTest, TheResultShowsTheRunAndToTopStartsANewRunOnce) {
     EXPECT_EQ(Shown("newRecordDisp"), c.newRecord);
     EXPECT_EQ(Label("hiScoreText"), std::to_string(c.best) + "P");
     EXPECT_EQ(Label("totalScoreText"), std::to_string(total) + "P");
-    EXPECT_EQ(Label("noteText").empty(), c.counted);
+    EXPECT_EQ(Label("noteText").find("unfinished") == std::string::npos, c.counted) << Label("noteText");
     CloseAd();
     ASSERT_TRUE(test_.Press("toTopButton"));
     EXPECT_FALSE(Interactable("toTopButton")) << "one press only";

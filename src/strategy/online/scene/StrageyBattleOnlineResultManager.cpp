@@ -1,5 +1,7 @@
 #include "strategy/online/scene/StrageyBattleOnlineResultManager.h"
 
+#include <string>
+
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Palette.h"
@@ -44,6 +46,24 @@ void StrageyBattleOnlineResultManager::Build(engine::SceneContext& context) {
   m._toTopButton->shortcut = engine::Key::Return;
 }
 
+namespace {
+
+// The n-th win in a row is worth n points: the sum spelled out so the score is no mystery.
+ui::TextValue HowTheScoreAddsUp(int32_t wins, int32_t score) {
+  if (wins <= 0) return layout::Both("かちが なかったので 0P", "No wins this run: 0P");
+  std::string sum;
+  if (wins <= 4) {
+    for (int32_t i = 1; i <= wins; ++i) sum += (i > 1 ? " + " : "") + std::to_string(i);
+  } else {
+    sum = "1 + 2 + … + " + std::to_string(wins);
+  }
+  sum += " = " + GauntletRun::Points(score);
+  const std::string n = std::to_string(wins);
+  return layout::Both(n + "れんしょう: " + sum, n + (wins == 1 ? " win" : " wins") + " in a row: " + sum);
+}
+
+}  // namespace
+
 void StrageyBattleOnlineResultManager::Start() {
   engine::Engine* owner = &engine();
   auto run = GauntletScreens::ProfileRun(engine());
@@ -63,6 +83,8 @@ void StrageyBattleOnlineResultManager::Start() {
   if (d.GetStatus() == OnlineStatus::BattleStart)
     _noteText->SetText(layout::Both("さいごの たたかいが とちゅうで おわったので スコアは きろくされないよ",
                                     "The last battle was left unfinished, so this score is not counted."));
+  else
+    _noteText->SetText(HowTheScoreAddsUp(d.GetConsecutiveWins(), d.GetScore()));
   GauntletScreens::OneShot(*_toTopButton, [owner] {
     if (auto again = GauntletScreens::ProfileRun(*owner)) {
       if (Status s = again->ToTop(); !s) engine::Log::Error("gauntlet: " + s.message());
