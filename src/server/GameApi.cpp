@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,6 +28,12 @@ using store::RemoteTreeLayout;
 using store::server::RequestSigning;
 
 struct GameApi::Call {
+  explicit Call(GameApi& owner) : api(owner) { api.Began(); }
+  ~Call() { api.Ended(); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
+  GameApi& api;
   ApiRequest request;
   RequestTarget target;
   std::string deviceId;
@@ -140,6 +147,24 @@ Result<int64_t> CounterOf(const Result<std::optional<std::string>>& stored) {
 
 GameApi::GameApi(Services services, ApiLimits limits) : services_(std::move(services)), limits_(limits) {}
 
+GameApi::~GameApi() {
+  // Callbacks of requests still under way use the stores and the key cache: they finish first
+  // (every store call ends within its timeout).
+  std::unique_lock lock(flightMutex_);
+  if (!flightDone_.wait_for(lock, std::chrono::seconds(30), [this] { return inFlight_ == 0; }))
+    engine::Log::Error("server: " + std::to_string(inFlight_) + " requests still under way at shutdown");
+}
+
+void GameApi::Began() {
+  std::lock_guard lock(flightMutex_);
+  ++inFlight_;
+}
+
+void GameApi::Ended() {
+  std::lock_guard lock(flightMutex_);
+  if (--inFlight_ == 0) flightDone_.notify_all();
+}
+
 store::RealtimeDatabase& GameApi::Database() {
   return *services_.databases[nextDatabase_.fetch_add(1) % services_.databases.size()];
 }
@@ -149,7 +174,7 @@ std::string GameApi::Key(std::string_view kind, std::string_view tag, std::strin
 }
 
 void GameApi::Handle(ApiRequest request, Reply reply) {
-  auto call = std::make_shared<Call>();
+  auto call = std::make_shared<Call>(*this);
   call->reply = std::move(reply);
   auto target = RequestTarget::Parse(request.target);
   call->request = std::move(request);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ class GameApi {
   using Reply = std::function<void(ApiResponse)>;
 
   GameApi(Services services, ApiLimits limits);
+  // Waits for the requests under way; stop the HTTP listener first.
+  ~GameApi();
+  GameApi(const GameApi&) = delete;
+  GameApi& operator=(const GameApi&) = delete;
 
   // `reply` runs exactly once, on any thread.
   void Handle(ApiRequest request, Reply reply);
@@ -71,11 +76,17 @@ class GameApi {
   void PostDuel(const CallPtr& call);
   void PutBoardEntry(const CallPtr& call, const std::string& board, const std::string& player);
 
+  void Began();
+  void Ended();
+
   Services services_;
   ApiLimits limits_;
   std::atomic<size_t> nextDatabase_{0};
   std::mutex keysMutex_;
   std::unordered_map<std::string, store::server::RequestSigning::PublicKey> keys_;
+  std::mutex flightMutex_;
+  std::condition_variable flightDone_;
+  size_t inFlight_ = 0;
 };
 
 }  // namespace doodle::server
