@@ -2,7 +2,6 @@
 
 #include "battle/BattleCameras.h"
 #include "battle/Charas.h"
-#include "battle/DamagePopup.h"
 #include "battle/HPMaters.h"
 #include "battle/HitEffects.h"
 #include "engine/AudioService.h"
@@ -11,8 +10,10 @@
 #include "engine/ui/ColorPicker.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "sceneutil/DamagePopup.h"
 
 namespace doodle::battle {
+using sceneutil::DamagePopup;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "battle/DamagePopup.h"
 #include "engine/Engine.h"
 #include "engine/Palette.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "sceneutil/DamagePopup.h"
 
 namespace doodle::samepicture {
 namespace {
@@ -146,9 +146,9 @@ engine::Sequence BattleCharactor::FinishSequence(int32_t damage, bool destroyed,
   if (engine::Node* layer = effects_.Get()) {
     const engine::Rect at = node().WorldRect();
     // Two UI pixels a font pixel: the board's quarters are too small for the duel's digits.
-    battle::DamagePopup::Look look;
+    sceneutil::DamagePopup::Look look;
     look.pixelScale = 8;
-    battle::DamagePopup::Spawn(*layer, {at.Center().x, at.y + 24}, damage, look);
+    sceneutil::DamagePopup::Spawn(*layer, {at.Center().x, at.y + 24}, damage, look);
   }
   if (!destroyed) {
     const Vec2 knocked = node().position;

@@ -7,14 +7,15 @@
 #include <memory>
 #include <vector>
 
-#include "battle/DamagePopup.h"
 #include "engine/SceneTest.h"
 #include "engine/ui/Image.h"
+#include "sceneutil/DamagePopup.h"
 
 namespace doodle::battle {
 namespace {
 
 using core::Const;
+using sceneutil::DamagePopup;
 namespace palette = engine::palette;
 
 class HitEffectsTest : public ::testing::Test {

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "battle/DamagePopup.h"
 #include "engine/Palette.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
+#include "sceneutil/DamagePopup.h"
 #include "strategy/scene/StrategyArt.h"
 #include "strategy/scene/StrategyLayout.h"
 #include "strategy/scene/StrategyPopup.h"
@@ -38,7 +38,7 @@ void StrategyScenePresenter::ShowDamage(int32_t damage, WorldPos at, DamageType 
   engine::Vec2 p = layout::ToCanvas(at);
   p.y -= 40;
   StrategyPopup& popup = StrategyPopup::Spawn(*def_.popupLayer, "DamageText", p, {128, 32}, 0.9f, Motion::Fall);
-  AddText(popup.node(), std::to_string(damage), 32, battle::DamagePopup::ColorOf(type));
+  AddText(popup.node(), std::to_string(damage), 32, sceneutil::DamagePopup::ColorOf(type));
   if (type == DamageType::Invalid) return;
   engine::Node& mark = popup.node().AddChild(type == DamageType::Batsugun ? "Batsugun" : "Imaichi");
   mark.SetRect(-16, -24, 160, 24);

@@ -9,7 +9,7 @@
 #include "engine/Sprite.h"
 #include "engine/ui/TextValue.h"
 
-namespace doodle::battle {
+namespace doodle::sceneutil {
 
 // A damage number in outlined pixel digits that pops up over the struck figure, falls and fades,
 // then removes itself; or a word ("Miss") that pops and rises. Both stay inside their area.
@@ -54,4 +54,4 @@ class DamagePopup : public engine::Behaviour {
   float life_ = kLifeSeconds;
 };
 
-}  // namespace doodle::battle
+}  // namespace doodle::sceneutil

@@ -1,4 +1,4 @@
-#include "battle/DamagePopup.h"
+#include "sceneutil/DamagePopup.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
-namespace doodle::battle {
+namespace doodle::sceneutil {
 
 namespace palette = engine::palette;
 using DamageType = core::Const::DamageType;
@@ -176,4 +176,4 @@ void DamagePopup::Update(float dt) {
   if (age_ >= life_) n.Destroy();
 }
 
-}  // namespace doodle::battle
+}  // namespace doodle::sceneutil
