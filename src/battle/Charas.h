@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "battle/rules/CharasAnimation.h"
-#include "battle/rules/Continuation.h"
+#include "core/Continuation.h"
 #include "engine/Behaviour.h"
 #include "engine/Geometry.h"
 
@@ -15,6 +15,8 @@ class Node;
 }  // namespace doodle::engine
 
 namespace doodle::battle {
+
+using core::Continuation;
 
 class BattleCameraManager;
 

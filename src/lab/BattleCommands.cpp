@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/FighterCheck.h"
 #include "battle/rules/HeadlessBattle.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
+#include "core/FighterCheck.h"
 #include "lab/Commands.h"
 #include "lab/DuelOutput.h"
 #include "lab/LabIo.h"
@@ -33,7 +33,7 @@ CharactorPtr ReadFighter(const std::string& path) {
   const std::string text = ReadInputFile(path, kMaxRecordBytes);
   auto record = core::Charactor::FromJson(text);
   if (!record) Fail(path + ": " + record.message());
-  if (Status s = battle::FighterCheck::Check(**record); !s) Fail(path + ": " + s.message());
+  if (Status s = core::FighterCheck::Check(**record); !s) Fail(path + ": " + s.message());
   return std::move(*record);
 }
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "battle/rules/FighterCheck.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
+#include "core/FighterCheck.h"
 #include "engine/MainThreadQueue.h"
 #include "engine/Random.h"
 #include "lab/Commands.h"
@@ -133,7 +133,7 @@ std::vector<CharactorPtr> ReadTeam(const std::vector<std::string>& files) {
   for (const std::string& file : files) {
     auto record = core::Charactor::FromJson(ReadInputFile(file, kMaxRecordBytes));
     if (!record) Fail(file + ": " + record.message());
-    if (Status fit = battle::FighterCheck::CheckStrategy(**record); !fit) Fail(file + ": " + fit.message());
+    if (Status fit = core::FighterCheck::CheckStrategy(**record); !fit) Fail(file + ": " + fit.message());
     team.push_back(std::move(*record));
   }
   return team;

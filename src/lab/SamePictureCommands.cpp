@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/FighterCheck.h"
 #include "core/Charactor.h"
+#include "core/FighterCheck.h"
 #include "engine/Random.h"
 #include "lab/Commands.h"
 #include "lab/LabIo.h"
@@ -26,7 +26,7 @@ constexpr int32_t kShuffleSeedOffset = 0x5a3e;
 CharactorPtr CheckedRecord(const platform::JsonValue& value, const std::string& where) {
   auto record = core::Charactor::FromJson(value);
   if (!record) Fail(where + ": " + record.message());
-  if (Status s = battle::FighterCheck::Check(**record); !s) Fail(where + ": " + s.message());
+  if (Status s = core::FighterCheck::Check(**record); !s) Fail(where + ": " + s.message());
   return std::move(*record);
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/FighterCheck.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
+#include "core/FighterCheck.h"
 #include "lab/Commands.h"
 #include "lab/LabIo.h"
 #include "platform/Json.h"
@@ -30,7 +30,7 @@ constexpr int64_t kMaxFrames = 60 * 60 * 60;
 CharactorPtr ReadUnit(const std::string& path) {
   auto record = core::Charactor::FromJson(ReadInputFile(path, kMaxRecordBytes));
   if (!record) Fail(path + ": " + record.message());
-  if (Status s = battle::FighterCheck::CheckStrategy(**record); !s) Fail(path + ": " + s.message());
+  if (Status s = core::FighterCheck::CheckStrategy(**record); !s) Fail(path + ": " + s.message());
   return std::move(*record);
 }
 

@@ -47,20 +47,19 @@ void BattleCharactor::Init(core::CharactorPtr charactor) {
 
 Vec2 BattleCharactor::Centre() const { return node().WorldRect().Center(); }
 
-void BattleCharactor::Later(battle::Continuation next) {
+void BattleCharactor::Later(core::Continuation next) {
   if (defer_)
     defer_(std::move(next));
   else
     next();
 }
 
-void BattleCharactor::Attack(BattleCharactor& target, bool isHissatsu, battle::Continuation onStrike) {
+void BattleCharactor::Attack(BattleCharactor& target, bool isHissatsu, core::Continuation onStrike) {
   StopAllSequences();
   StartSequence(AttackSequence(target.node().Ref(), isHissatsu, std::move(onStrike)));
 }
 
-engine::Sequence BattleCharactor::AttackSequence(engine::NodeRef target, bool isHissatsu,
-                                                 battle::Continuation onStrike) {
+engine::Sequence BattleCharactor::AttackSequence(engine::NodeRef target, bool isHissatsu, core::Continuation onStrike) {
   const Vec2 start = node().position;
   const float moveAmount = node().size.x / 2;
   co_await engine::NextFrame{};
@@ -120,7 +119,7 @@ engine::Sequence BattleCharactor::AttackSequence(engine::NodeRef target, bool is
   node().position = start;
 }
 
-engine::Sequence BattleCharactor::DamageSequence(Vec2 attackerCentre, battle::Continuation onStrike) {
+engine::Sequence BattleCharactor::DamageSequence(Vec2 attackerCentre, core::Continuation onStrike) {
   const float moveAmount = node().size.x / 2;
   co_await engine::NextFrame{};
   const Vec2 direction = UnitFrom(attackerCentre, Centre());
@@ -137,11 +136,11 @@ engine::Sequence BattleCharactor::DamageSequence(Vec2 attackerCentre, battle::Co
   Later(std::move(onStrike));
 }
 
-void BattleCharactor::FinishDamage(int32_t damage, bool destroyed, battle::Continuation onEnd) {
+void BattleCharactor::FinishDamage(int32_t damage, bool destroyed, core::Continuation onEnd) {
   StartSequence(FinishSequence(damage, destroyed, std::move(onEnd)));
 }
 
-engine::Sequence BattleCharactor::FinishSequence(int32_t damage, bool destroyed, battle::Continuation onEnd) {
+engine::Sequence BattleCharactor::FinishSequence(int32_t damage, bool destroyed, core::Continuation onEnd) {
   hpMater_->Set(charactor_->GetRemainHitPointRate());
   if (engine::Node* layer = effects_.Get()) {
     const engine::Rect at = node().WorldRect();

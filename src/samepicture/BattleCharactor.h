@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
+#include "core/Continuation.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
 #include "engine/ui/Image.h"
@@ -19,7 +19,7 @@ namespace doodle::samepicture {
 class BattleCharactor : public engine::Behaviour {
  public:
   static constexpr float DAMAGE_WAIT_SECONDS = 0.7f;
-  using Defer = std::function<void(battle::Continuation)>;
+  using Defer = std::function<void(core::Continuation)>;
 
   // `effects`: the screen's top layer, for the flourish, the bubble and the damage numbers.
   static BattleCharactor& Create(engine::Node& parent, std::string name, engine::Rect rect, engine::Node& effects,
@@ -31,17 +31,17 @@ class BattleCharactor : public engine::Behaviour {
   bool IsFlashing() const { return flashing_; }
 
   // Up to the moment the damage counts; the target's knock-back and wait included.
-  void Attack(BattleCharactor& target, bool isHissatsu, battle::Continuation onStrike);
-  void FinishDamage(int32_t damage, bool destroyed, battle::Continuation onEnd);
+  void Attack(BattleCharactor& target, bool isHissatsu, core::Continuation onStrike);
+  void FinishDamage(int32_t damage, bool destroyed, core::Continuation onEnd);
 
   void Update(float dt) override;
 
  private:
-  engine::Sequence AttackSequence(engine::NodeRef target, bool isHissatsu, battle::Continuation onStrike);
-  engine::Sequence DamageSequence(engine::Vec2 attackerCentre, battle::Continuation onStrike);
-  engine::Sequence FinishSequence(int32_t damage, bool destroyed, battle::Continuation onEnd);
+  engine::Sequence AttackSequence(engine::NodeRef target, bool isHissatsu, core::Continuation onStrike);
+  engine::Sequence DamageSequence(engine::Vec2 attackerCentre, core::Continuation onStrike);
+  engine::Sequence FinishSequence(int32_t damage, bool destroyed, core::Continuation onEnd);
   engine::Vec2 Centre() const;
-  void Later(battle::Continuation next);
+  void Later(core::Continuation next);
 
   core::CharactorPtr charactor_;
   engine::ui::Image* image_ = nullptr;

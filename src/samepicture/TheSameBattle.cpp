@@ -127,7 +127,7 @@ void TheSameBattle::NextAttack() {
     return;
   }
   isHissatsu_ = random_.Range(0, 100) < attacker.charactor->hissatsuHatsudoRate;
-  presenter_.PlayAttack(attacker_, target_, isHissatsu_, battle::Continuation([this] { Continue(Step::Strike); }));
+  presenter_.PlayAttack(attacker_, target_, isHissatsu_, core::Continuation([this] { Continue(Step::Strike); }));
 }
 
 void TheSameBattle::Strike() {
@@ -140,7 +140,7 @@ void TheSameBattle::Strike() {
   target.charactor->DeleteHitPoint(damage);
   targetDestroyed_ = target.charactor->hitPoint <= 0;
   presenter_.PlayDamage(attacker_, target_, damage, targetDestroyed_,
-                        battle::Continuation([this] { Continue(Step::AfterAttack); }));
+                        core::Continuation([this] { Continue(Step::AfterAttack); }));
 }
 
 void TheSameBattle::AfterAttack() {

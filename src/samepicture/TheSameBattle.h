@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
+#include "core/Continuation.h"
 #include "engine/Random.h"
 #include "samepicture/TheSameDeal.h"
 
@@ -26,10 +26,9 @@ class TheSameBattlePresenter {
   virtual ~TheSameBattlePresenter() = default;
   // A landed attack up to the moment its damage counts (flourish, special-move bubble, lunge, the
   // target's knock-back and wait), then onStrike.
-  virtual void PlayAttack(size_t attacker, size_t target, bool isHissatsu, battle::Continuation onStrike) = 0;
+  virtual void PlayAttack(size_t attacker, size_t target, bool isHissatsu, core::Continuation onStrike) = 0;
   // The damage is off the target's hit points: its meter, then its return or its knock-out, then onEnd.
-  virtual void PlayDamage(size_t attacker, size_t target, int32_t damage, bool destroyed,
-                          battle::Continuation onEnd) = 0;
+  virtual void PlayDamage(size_t attacker, size_t target, int32_t damage, bool destroyed, core::Continuation onEnd) = 0;
   virtual void OnAreaLost(int area) = 0;
   // winner: the area left, or -1 when no area had a fighter.
   virtual void OnBattleEnd(int winner) = 0;
@@ -37,8 +36,8 @@ class TheSameBattlePresenter {
 
 class HeadlessBattlePresenter final : public TheSameBattlePresenter {
  public:
-  void PlayAttack(size_t, size_t, bool, battle::Continuation onStrike) override { onStrike(); }
-  void PlayDamage(size_t, size_t, int32_t, bool, battle::Continuation onEnd) override { onEnd(); }
+  void PlayAttack(size_t, size_t, bool, core::Continuation onStrike) override { onStrike(); }
+  void PlayDamage(size_t, size_t, int32_t, bool, core::Continuation onEnd) override { onEnd(); }
   void OnAreaLost(int) override {}
   void OnBattleEnd(int) override {}
 };

@@ -84,7 +84,7 @@ void TheSameGameManager::Update(float dt) {
   }
   if (!rules_) return;
   if (IsPaused()) return;
-  std::vector<battle::Continuation> due;
+  std::vector<core::Continuation> due;
   due.swap(deferred_);
   for (auto& next : due) next();
   if (input_.SyncControllers(input().Controllers())) RefreshDeviceLabels();
@@ -151,7 +151,7 @@ void TheSameGameManager::CreateFighters() {
   std::array<size_t, PLAYER_AREA_COUNT> perArea{};
   for (const Fighter& f : fighters) ++perArea[static_cast<size_t>(f.area)];
   std::array<size_t, PLAYER_AREA_COUNT> placed{};
-  auto defer = [this](battle::Continuation next) { Defer(std::move(next)); };
+  auto defer = [this](core::Continuation next) { Defer(std::move(next)); };
   for (size_t i = 0; i < fighters.size(); ++i) {
     const size_t area = static_cast<size_t>(fighters[i].area);
     PlayerArea& owner = *objects_.playerAreas[area];
@@ -163,14 +163,14 @@ void TheSameGameManager::CreateFighters() {
   }
 }
 
-void TheSameGameManager::PlayAttack(size_t attacker, size_t target, bool isHissatsu, battle::Continuation onStrike) {
+void TheSameGameManager::PlayAttack(size_t attacker, size_t target, bool isHissatsu, core::Continuation onStrike) {
   BattleCharactor* from = FighterAt(attacker);
   BattleCharactor* to = FighterAt(target);
   if (!from || !to) return Defer(std::move(onStrike));
   from->Attack(*to, isHissatsu, std::move(onStrike));
 }
 
-void TheSameGameManager::PlayDamage(size_t, size_t target, int32_t damage, bool destroyed, battle::Continuation onEnd) {
+void TheSameGameManager::PlayDamage(size_t, size_t target, int32_t damage, bool destroyed, core::Continuation onEnd) {
   BattleCharactor* to = FighterAt(target);
   if (!to) return Defer(std::move(onEnd));
   to->FinishDamage(damage, destroyed, std::move(onEnd));

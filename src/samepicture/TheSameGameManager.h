@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
+#include "core/Continuation.h"
 #include "engine/Behaviour.h"
 #include "engine/Node.h"
 #include "engine/Random.h"
@@ -75,11 +75,11 @@ class TheSameGameManager : public engine::Behaviour, private TheSameGamePresente
   void Show();
   void CreateFighters();
   BattleCharactor* FighterAt(size_t index) const;
-  void Defer(battle::Continuation next) { deferred_.push_back(std::move(next)); }
+  void Defer(core::Continuation next) { deferred_.push_back(std::move(next)); }
 
   // TheSameGamePresenter
-  void PlayAttack(size_t attacker, size_t target, bool isHissatsu, battle::Continuation onStrike) override;
-  void PlayDamage(size_t attacker, size_t target, int32_t damage, bool destroyed, battle::Continuation onEnd) override;
+  void PlayAttack(size_t attacker, size_t target, bool isHissatsu, core::Continuation onStrike) override;
+  void PlayDamage(size_t attacker, size_t target, int32_t damage, bool destroyed, core::Continuation onEnd) override;
   void OnAreaLost(int) override {}
   void OnBattleEnd(int) override {}
   void OnAtari(int area, const core::CharactorPtr& charactor) override;
@@ -96,7 +96,7 @@ class TheSameGameManager : public engine::Behaviour, private TheSameGamePresente
   std::string setupError_;
   TheSameInput input_;
   std::vector<engine::NodeRef> fighters_;
-  std::vector<battle::Continuation> deferred_;
+  std::vector<core::Continuation> deferred_;
   float backToTitleIn_ = -1;
   bool leaving_ = false;
 };

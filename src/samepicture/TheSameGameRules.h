@@ -32,8 +32,8 @@ class TheSameGamePresenter : public TheSameBattlePresenter {
 
 class HeadlessGamePresenter final : public TheSameGamePresenter {
  public:
-  void PlayAttack(size_t, size_t, bool, battle::Continuation onStrike) override { onStrike(); }
-  void PlayDamage(size_t, size_t, int32_t, bool, battle::Continuation onEnd) override { onEnd(); }
+  void PlayAttack(size_t, size_t, bool, core::Continuation onStrike) override { onStrike(); }
+  void PlayDamage(size_t, size_t, int32_t, bool, core::Continuation onEnd) override { onEnd(); }
   void OnAreaLost(int) override {}
   void OnBattleEnd(int) override {}
 };

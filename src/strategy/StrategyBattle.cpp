@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "battle/rules/FighterCheck.h"
+#include "core/FighterCheck.h"
 #include "strategy/StrategyDamage.h"
 
 namespace doodle::strategy {
@@ -22,9 +22,9 @@ Status CheckTeam(const std::vector<core::CharactorPtr>& team, const core::Charac
   if (!boss) return Error{"the " + name + " side has no boss"};
   for (const core::CharactorPtr& member : team) {
     if (!member) return Error{"the " + name + " team has an empty member"};
-    if (Status s = battle::FighterCheck::CheckStrategy(*member); !s) return s;
+    if (Status s = core::FighterCheck::CheckStrategy(*member); !s) return s;
   }
-  return battle::FighterCheck::CheckStrategy(*boss);
+  return core::FighterCheck::CheckStrategy(*boss);
 }
 
 // FNV-1a over the bytes of plain values.

@@ -1,4 +1,4 @@
-#include "battle/rules/FighterCheck.h"
+#include "core/FighterCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include "engine/Picture.h"
 
 namespace doodle::battle {
+
+using core::FighterCheck;
 namespace {
 
 core::Charactor Record(int32_t maxHitPoint, std::string base64image) {

@@ -15,12 +15,12 @@ using testing::Stats;
 // Counts what the battle asks to show, and runs every continuation at once.
 class CountingPresenter final : public TheSameBattlePresenter {
  public:
-  void PlayAttack(size_t attacker, size_t, bool, battle::Continuation onStrike) override {
+  void PlayAttack(size_t attacker, size_t, bool, core::Continuation onStrike) override {
     if (battle) attackRounds.push_back(battle->RoundCount() - 4 * battle->AttackCount());
     attackers.push_back(attacker);
     onStrike();
   }
-  void PlayDamage(size_t, size_t, int32_t damage, bool, battle::Continuation onEnd) override {
+  void PlayDamage(size_t, size_t, int32_t damage, bool, core::Continuation onEnd) override {
     damages.push_back(damage);
     onEnd();
   }

@@ -15,8 +15,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class Recorder final : public TheSameGamePresenter {
  public:
-  void PlayAttack(size_t, size_t, bool, battle::Continuation onStrike) override { onStrike(); }
-  void PlayDamage(size_t, size_t, int32_t, bool, battle::Continuation onEnd) override { onEnd(); }
+  void PlayAttack(size_t, size_t, bool, core::Continuation onStrike) override { onStrike(); }
+  void PlayDamage(size_t, size_t, int32_t, bool, core::Continuation onEnd) override { onEnd(); }
   void OnAreaLost(int area) override { lost.push_back(area); }
   void OnBattleEnd(int) override {}
   void OnDeal() override { ++deals; }

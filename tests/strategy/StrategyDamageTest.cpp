@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "battle/rules/FighterCheck.h"
+#include "core/FighterCheck.h"
 #include "strategy/StrategyDamage.h"
 #include "strategy/StrategyFixtures.h"
 
@@ -119,16 +119,16 @@ TEST(StrategyDamageTest, TheFighterCheckRefusesStatisticsGenerationNeverDraws) {
       {"hitRate", [](core::Charactor& c) { c.hitRate = 100; }},
       {"dodgeRate", [](core::Charactor& c) { c.dodgeRate = 0; }},
   };
-  EXPECT_TRUE(battle::FighterCheck::CheckStrategy(*Unit("fine")));
+  EXPECT_TRUE(core::FighterCheck::CheckStrategy(*Unit("fine")));
   for (const Case& c : cases) {
     const core::CharactorPtr record = Unit("bad");
     c.spoil(*record);
-    const Status s = battle::FighterCheck::CheckStrategy(*record);
+    const Status s = core::FighterCheck::CheckStrategy(*record);
     ASSERT_FALSE(s) << c.field;
     EXPECT_NE(s.message().find(c.field), std::string::npos) << s.message();
   }
   for (const core::CharactorPtr& sample : core::Const::GetSampleCharas())
-    EXPECT_TRUE(battle::FighterCheck::CheckStrategy(*std::make_shared<core::Charactor>(*sample))) << sample->name;
+    EXPECT_TRUE(core::FighterCheck::CheckStrategy(*std::make_shared<core::Charactor>(*sample))) << sample->name;
 }
 
 }  // namespace

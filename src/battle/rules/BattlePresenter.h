@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "battle/rules/CharasAnimation.h"
-#include "battle/rules/Continuation.h"
 #include "core/Charactor.h"
 #include "core/Const.h"
+#include "core/Continuation.h"
 
 namespace doodle::battle {
+
+using core::Continuation;
 
 struct DuelResult;
 struct RoyaleResult;

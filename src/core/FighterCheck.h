@@ -3,7 +3,7 @@
 #include "core/Charactor.h"
 #include "engine/Result.h"
 
-namespace doodle::battle {
+namespace doodle::core {
 
 // Whether a record can fight. Online opponents come from other players: one without hit points
 // would divide by zero in the meters, one whose picture does not decode cannot be shown, and the
@@ -17,4 +17,4 @@ class FighterCheck {
   static Status CheckStrategy(core::Charactor& charactor);
 };
 
-}  // namespace doodle::battle
+}  // namespace doodle::core

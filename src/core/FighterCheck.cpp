@@ -1,10 +1,10 @@
-#include "battle/rules/FighterCheck.h"
+#include "core/FighterCheck.h"
 
 #include "core/RecordValidator.h"
 
 #include <string>
 
-namespace doodle::battle {
+namespace doodle::core {
 
 Status FighterCheck::Check(core::Charactor& charactor) {
   if (charactor.maxHitPoint <= 0)
@@ -19,4 +19,4 @@ Status FighterCheck::CheckStrategy(core::Charactor& charactor) {
   return Check(charactor);
 }
 
-}  // namespace doodle::battle
+}  // namespace doodle::core

@@ -3,7 +3,7 @@
 #include <functional>
 #include <utility>
 
-namespace doodle::battle {
+namespace doodle::core {
 
 // What to do when an animation ends: runs at most once. It cannot be copied, and it empties
 // itself before it runs, so a presenter that reports an end twice continues only once.
@@ -30,4 +30,4 @@ class Continuation {
   std::function<void()> action_;
 };
 
-}  // namespace doodle::battle
+}  // namespace doodle::core
