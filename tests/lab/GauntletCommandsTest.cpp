@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CharactorGenerator.h"
 #include "core/Const.h"
 #include "lab/LabProcess.h"
 #include "platform/Guid.h"
@@ -92,14 +93,15 @@ class GauntletCommandsTest : public ::testing::TestWithParam<std::string> {
       core::Charactor c(*core::Const::GetSampleChara(kind));
       c.id = platform::NewGuid();
       if (feeble) {
-        c.maxHitPoint = c.hitPoint = 100;
-        c.attackPoint = 10;
-        c.hissatsuAttackPoint = 100;
-        c.diffencePoint = 10;
-        c.maxSpeedPoint = c.speedPoint = 10;
-        c.hissatsuHatsudoRate = 5;
-        c.hitRate = 50;
-        c.dodgeRate = 1;
+        using G = core::CharactorGenerator;
+        c.maxHitPoint = c.hitPoint = G::kHitPointDraw.lower;
+        c.attackPoint = G::kAttackPointDraw.lower;
+        c.hissatsuAttackPoint = G::kHissatsuAttackPointDraw.lower;
+        c.diffencePoint = G::kDiffencePointDraw.lower;
+        c.maxSpeedPoint = c.speedPoint = G::kSpeedPointDraw.lower;
+        c.hissatsuHatsudoRate = G::kHissatsuHatsudoRateDraw.lower;
+        c.hitRate = G::kHitRateDraw.lower;
+        c.dodgeRate = G::kDodgeRateDraw.lower;
       }
       const fs::path path = dir_ / ("member" + std::to_string(kind) + ".json");
       std::ofstream(path) << c.ToJson();
