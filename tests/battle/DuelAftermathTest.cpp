@@ -6,18 +6,14 @@
 
 #include "battle/rules/HeadlessServices.h"
 #include "engine/Clock.h"
+#include "shell/CountingInterstitial.h"
 
 namespace doodle::battle {
 namespace {
 
 constexpr int64_t kEnd = 638'500'000'000'000'000;
 
-class FakeInterstitial final : public shell::InterstitialAd {
- public:
-  bool CanShowAd() const override { return true; }
-  void ShowAd() override { ++shown; }
-  int shown = 0;
-};
+using shell::testing::CountingInterstitial;
 
 class FakeRewarded final : public shell::RewardedAd {
  public:
@@ -35,7 +31,7 @@ struct Aftermath : ::testing::Test {
     return r;
   }
   HeadlessServices services{kEnd};
-  FakeInterstitial interstitial;
+  CountingInterstitial interstitial;
   FakeRewarded rewarded;
   DuelAftermath aftermath{services, interstitial, rewarded};
 };

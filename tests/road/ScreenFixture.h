@@ -15,6 +15,7 @@
 #include "engine/SceneTest.h"
 #include "road/TempFolder.h"
 #include "shell/ComingSoonScene.h"
+#include "shell/CountingInterstitial.h"
 #include "shell/InterstitialAd.h"
 #include "shell/LoadingScene.h"
 #include "shell/ProcessState.h"
@@ -26,14 +27,7 @@
 
 namespace doodle::road {
 
-// Counts what the standby screen asks of its interstitial.
-class CountingInterstitial final : public shell::InterstitialAd {
- public:
-  bool CanShowAd() const override { return canShow; }
-  void ShowAd() override { ++shown; }
-  bool canShow = true;
-  int shown = 0;
-};
+using shell::testing::CountingInterstitial;
 
 // A headless game: the real local store in a fresh temp folder on the test clock, optionally the
 // embedded online store, and the scene flow's parameters reset.

@@ -11,6 +11,7 @@
 #include "core/Const.h"
 #include "engine/Random.h"
 #include "engine/ui/Image.h"
+#include "shell/CountingInterstitial.h"
 #include "shell/ShellFixture.h"
 #include "strategy/scene/StrategyBattleScene.h"
 #include "strategy/scene/end/Loser.h"
@@ -22,12 +23,7 @@ using Block = shell::ShareAllScenes::StrategyBattle;
 using Winner = Block::Winner;
 using engine::Key;
 
-class FakeInterstitial final : public shell::InterstitialAd {
- public:
-  bool CanShowAd() const override { return true; }
-  void ShowAd() override { ++shown; }
-  int shown = 0;
-};
+using shell::testing::CountingInterstitial;
 
 // A video the test plays to its end by hand, from another thread as an ad service may.
 class FakeRewarded final : public shell::RewardedAd {
@@ -93,7 +89,7 @@ class StrategyBattleEndTest : public shell::testing::ShellTest {
   void PastTheNotice() { test_.StepSeconds(StrategyBattleEndManager::kAdNoticeSeconds + 0.1); }
   std::vector<Loser*> Rain() { return test_.engine().FindComponents<Loser>(); }
 
-  std::shared_ptr<FakeInterstitial> interstitial = std::make_shared<FakeInterstitial>();
+  std::shared_ptr<CountingInterstitial> interstitial = std::make_shared<CountingInterstitial>();
   std::shared_ptr<FakeRewarded> rewarded = std::make_shared<FakeRewarded>();
   StrategyBattleEndManager* manager = nullptr;
   int backs = 0, suspends = 0, nexts = 0;
