@@ -60,17 +60,20 @@ struct GameApi::Call {
     std::optional<ApiResponse> answer;
     {
       std::lock_guard lock(gate);
+      // A refusal claims the answer before the gate opens, or a read finishing meanwhile slips past it.
+      if (refusal != 0 && answered.exchange(true)) return;
       gated = false;
       answer = std::move(held);
     }
-    if (refusal == 429) return Fail(429, "too many requests from this address");
-    if (refusal != 0) return Fail(503, "the server's store is unavailable");
+    if (refusal == 429) return reply({429, ErrorBody("too many requests from this address"), deviceId});
+    if (refusal != 0) return reply({503, ErrorBody("the server's store is unavailable"), deviceId});
     if (answer) Answer(answer->status, std::move(answer->body));
   }
-  void Fail(int status, std::string_view message) {
+  void Fail(int status, std::string_view message) { Answer(status, ErrorBody(message)); }
+  static std::string ErrorBody(std::string_view message) {
     platform::JsonWriter w;
     w.StartObject().Key("error").String(message).EndObject();
-    Answer(status, w.Take());
+    return w.Take();
   }
   void Json(platform::JsonWriter& w) { Answer(200, w.Take()); }
 };
