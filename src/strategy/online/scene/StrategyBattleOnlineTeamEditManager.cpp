@@ -27,8 +27,7 @@ void Self::Build(engine::SceneContext& context) {
   auto& m = root.AddComponent<Self>();
   engine::Node& header = layout::AddPanel(root, "TeamEditHeader", {320, 16, 640, 80}, palette::Paper);
   layout::AddText(header, "TeamEditTitle", {16, 8, 608, 64},
-                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 36,
-                  palette::Rose);
+                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 32, kHeading);
   m._backButton = &layout::AddBackButton(root, "backButton", {32, 20, 192, 72});
   m.playerUI = &PlayerUI::Create(root, "playerUI", {32, 112, 1216, 472});
   m._playButton =
