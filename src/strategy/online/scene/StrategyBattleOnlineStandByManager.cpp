@@ -113,7 +113,9 @@ void Self::Build(engine::SceneContext& context) {
   m.lastLifeText = &layout::AddText(status, "lastLifeText", {16, 144, 320, 64}, "", 48);
   layout::AddText(status, "nowScoreLabel", {16, 224, 320, 40}, layout::Both("スコア", "Score"), 28, palette::Earth);
   m.nowScoreText = &layout::AddText(status, "nowScoreText", {16, 264, 320, 64}, "", 48);
-  m.scoreAddText = &layout::AddText(status, "scoreAddText", {16, 344, 320, 64}, "", 36, palette::Forest);
+  m.scoreAddText = &layout::AddText(status, "scoreAddText", {16, 336, 320, 64}, "", 32, palette::Forest);
+  layout::AddText(status, "scoreAddNote", {16, 396, 320, 32},
+                  layout::Both("つぎに かつと ふえる スコア", "what the next win adds"), 16, palette::Earth);
   m.rivalNoteText = &layout::AddText(root, "rivalNoteText", {896, 468, 352, 64}, "", 16, palette::Gold);
   m.rivalNoteText->shadow = true;
   m.leaveButton =

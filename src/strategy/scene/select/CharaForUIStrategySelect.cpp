@@ -74,9 +74,7 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   slot.NameText = nameText.node().Ref();
   if (look.withCost)
     slot.CostText =
-        layout::AddText(node, name + "/Cost", {6, nameY + kLine + kGap, rect.width - 12, kLine}, "", 16, palette::Sea)
-            .node()
-            .Ref();
+        layout::AddText(node, name + "/Cost", {6, nameY + kLine + kGap, rect.width - 12, kLine}, "", 16).node().Ref();
   engine::Node& mark = layout::AddPanel(node, name + "/Zokusei", {rect.width - 20, 6, 14, 14}, palette::White,
                                         {.outlined = true, .shadedBottom = false});
   slot.ZokuseiIcon = mark.Ref();
