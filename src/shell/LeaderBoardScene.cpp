@@ -20,6 +20,7 @@ namespace ui = engine::ui;
 
 std::string Row(const LeaderboardEntry& entry) {
   const std::string name = entry.name.empty() ? "Player-" + entry.playerId.substr(0, 4) : entry.name;
+  // Points as the gauntlet shows them everywhere else.
   return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score) + "P";
 }
 
