@@ -150,8 +150,10 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
   EXPECT_TRUE(CorruptCopies().empty());
 }
 
-// The list is kept in memory; what callers do to the records they get must not reach it.
+// The list is kept in memory; what callers do to the records they get must not reach it, those of
+// the read that loads the list from disk included.
 TEST_F(CharactorRowsTest, RecordsHandedOutAndMergedAreNotTheCachedOnes) {
+  Reopen();
   auto merged = MakeCharactor("a");
   ASSERT_TRUE(Repository::MergeCharactor(merged).ok());
   merged->hitPoint = 1;
@@ -164,6 +166,16 @@ TEST_F(CharactorRowsTest, RecordsHandedOutAndMergedAreNotTheCachedOnes) {
   EXPECT_EQ(again->name, "らくがき");
   EXPECT_EQ(again->attackPoint, 120);
   EXPECT_NE(again, read[0]);
+
+  Reopen();
+  auto loading = *Repository::GetCharactors();
+  ASSERT_EQ(loading.size(), 1u);
+  loading[0]->name = "changed";
+  loading[0]->hitPoint = 1;
+  auto later = *Repository::GetCharactors();
+  EXPECT_EQ(later[0]->name, "らくがき");
+  EXPECT_EQ(later[0]->hitPoint, 900);
+  EXPECT_NE(later[0], loading[0]);
 }
 
 }  // namespace
