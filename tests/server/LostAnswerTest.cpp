@@ -74,6 +74,7 @@ class LostAnswerTest : public ::testing::Test {
       for (const auto& node : store::testing::TestClusterNodes()) list += (list.empty() ? "" : ",") + node;
       if (list.empty()) GTEST_SKIP() << "DOODLE_TEST_REDIS_CLUSTER is not set; run under scripts/with-redis-cluster";
       settings.Set("online.redis.cluster", list);
+      settings.Set("online.redis.replicaAckTimeoutMs", std::to_string(store::testing::kTestReplicaAckTimeoutMs));
     } else {
       if (!port || !*port) GTEST_SKIP() << "DOODLE_TEST_REDIS_PORT is not set; run under scripts/with-redis";
       settings.Set("online.redis.host", "127.0.0.1");
