@@ -34,27 +34,41 @@ void BM_GenerateCharactor(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateCharactor);
 
+std::vector<uint8_t> Rgba(const Picture& picture) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(picture.pixels().data());
+  return {bytes, bytes + picture.pixels().size() * 4};
+}
+
+// libspng alone, a fresh context per picture, at its defaults or with the tuned settings. The
+// caller frees the PNG.
+void* BareSpngEncode(const std::vector<uint8_t>& rgba, bool tuned, size_t& length) {
+  spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
+  if (tuned) {
+    spng_set_option(enc, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
+    spng_set_option(enc, SPNG_IMG_WINDOW_BITS, 14);
+    spng_set_option(enc, SPNG_IMG_MEM_LEVEL, 4);
+  }
+  spng_ihdr ihdr{};
+  ihdr.width = 50;
+  ihdr.height = 50;
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  spng_set_ihdr(enc, &ihdr);
+  spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+  int error = 0;
+  void* png = spng_get_png_buffer(enc, &length, &error);
+  spng_ctx_free(enc);
+  return png;
+}
+
 // The same picture through libspng alone: what generation's PNG encode plus Init's decode cost at least.
 void BM_BareSpngEncodeDecode(benchmark::State& state) {
-  const Picture picture = Drawing();
-  std::vector<uint8_t> rgba(reinterpret_cast<const uint8_t*>(picture.pixels().data()),
-                            reinterpret_cast<const uint8_t*>(picture.pixels().data()) + picture.pixels().size() * 4);
+  const std::vector<uint8_t> rgba = Rgba(Drawing());
   std::vector<uint8_t> decoded(rgba.size());
   for (auto _ : state) {
-    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
-    spng_ihdr ihdr{};
-    ihdr.width = 50;
-    ihdr.height = 50;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(enc, &ihdr);
-    spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     size_t length = 0;
-    int error = 0;
-    void* png = spng_get_png_buffer(enc, &length, &error);
-    spng_ctx_free(enc);
-
+    void* png = BareSpngEncode(rgba, false, length);
     spng_ctx* dec = spng_ctx_new(0);
     spng_set_png_buffer(dec, png, length);
     spng_decode_image(dec, decoded.data(), decoded.size(), SPNG_FMT_RGBA8, 0);
@@ -73,36 +87,15 @@ void BM_EncodePng(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodePng);
 
-// Anchors: libspng alone, a fresh context per picture, at its defaults and with the tuned settings.
-void BareSpngEncode(benchmark::State& state, bool tuned) {
-  const Picture picture = Drawing();
-  std::vector<uint8_t> rgba(reinterpret_cast<const uint8_t*>(picture.pixels().data()),
-                            reinterpret_cast<const uint8_t*>(picture.pixels().data()) + picture.pixels().size() * 4);
+// Anchors for the stored picture's encode.
+void BareSpngEncodeOnly(benchmark::State& state, bool tuned) {
+  const std::vector<uint8_t> rgba = Rgba(Drawing());
   size_t bytes = 0;
-  for (auto _ : state) {
-    spng_ctx* enc = spng_ctx_new(SPNG_CTX_ENCODER);
-    spng_set_option(enc, SPNG_ENCODE_TO_BUFFER, 1);
-    if (tuned) {
-      spng_set_option(enc, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_SUB);
-      spng_set_option(enc, SPNG_IMG_WINDOW_BITS, 14);
-      spng_set_option(enc, SPNG_IMG_MEM_LEVEL, 4);
-    }
-    spng_ihdr ihdr{};
-    ihdr.width = 50;
-    ihdr.height = 50;
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-    spng_set_ihdr(enc, &ihdr);
-    spng_encode_image(enc, rgba.data(), rgba.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
-    int error = 0;
-    void* png = spng_get_png_buffer(enc, &bytes, &error);
-    spng_ctx_free(enc);
-    std::free(png);
-  }
+  for (auto _ : state) std::free(BareSpngEncode(rgba, tuned, bytes));
   state.counters["bytes"] = static_cast<double>(bytes);
 }
-void BM_BareSpngEncodeDefaults(benchmark::State& state) { BareSpngEncode(state, false); }
-void BM_BareSpngEncodeTuned(benchmark::State& state) { BareSpngEncode(state, true); }
+void BM_BareSpngEncodeDefaults(benchmark::State& state) { BareSpngEncodeOnly(state, false); }
+void BM_BareSpngEncodeTuned(benchmark::State& state) { BareSpngEncodeOnly(state, true); }
 BENCHMARK(BM_BareSpngEncodeDefaults);
 BENCHMARK(BM_BareSpngEncodeTuned);
 

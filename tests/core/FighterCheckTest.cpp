@@ -5,13 +5,12 @@
 #include "core/ApplicationUtility.h"
 #include "engine/Picture.h"
 
-namespace doodle::battle {
+namespace doodle::core {
 
-using core::FighterCheck;
 namespace {
 
-core::Charactor Record(int32_t maxHitPoint, std::string base64image) {
-  core::Charactor c;
+Charactor Record(int32_t maxHitPoint, std::string base64image) {
+  Charactor c;
   c.id = "online-1";
   c.base64image = std::move(base64image);
   c.maxHitPoint = maxHitPoint;
@@ -20,10 +19,10 @@ core::Charactor Record(int32_t maxHitPoint, std::string base64image) {
   return c;
 }
 
-std::string GoodPicture() { return core::ApplicationUtility::ToBase64Png(engine::Picture(50, 50, {200, 40, 40, 255})); }
+std::string GoodPicture() { return ApplicationUtility::ToBase64Png(engine::Picture(50, 50, {200, 40, 40, 255})); }
 
 TEST(FighterCheck, AcceptsAFightableRecordWithFullHitPoints) {
-  core::Charactor c = Record(300, GoodPicture());
+  Charactor c = Record(300, GoodPicture());
   ASSERT_TRUE(FighterCheck::Check(c));
   EXPECT_EQ(c.hitPoint, 300);
   EXPECT_EQ(c.speedPoint, 40);
@@ -32,13 +31,13 @@ TEST(FighterCheck, AcceptsAFightableRecordWithFullHitPoints) {
 
 TEST(FighterCheck, RefusesRecordsWithoutHitPointsOrAPicture) {
   for (int32_t hp : {0, -1, INT32_MIN}) {
-    core::Charactor c = Record(hp, GoodPicture());
+    Charactor c = Record(hp, GoodPicture());
     const Status s = FighterCheck::Check(c);
     ASSERT_FALSE(s);
     EXPECT_NE(s.message().find("maxHitPoint " + std::to_string(hp)), std::string::npos) << s.message();
   }
   for (const std::string& picture : {std::string(), std::string("not base64!"), std::string("iVBORw0KGgo=")}) {
-    core::Charactor c = Record(300, picture);
+    Charactor c = Record(300, picture);
     const Status s = FighterCheck::Check(c);
     ASSERT_FALSE(s) << "picture \"" << picture << "\"";
     EXPECT_NE(s.message().find("online-1"), std::string::npos) << s.message();
@@ -46,4 +45,4 @@ TEST(FighterCheck, RefusesRecordsWithoutHitPointsOrAPicture) {
 }
 
 }  // namespace
-}  // namespace doodle::battle
+}  // namespace doodle::core
