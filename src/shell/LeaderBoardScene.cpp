@@ -20,7 +20,8 @@ namespace ui = engine::ui;
 
 std::string Row(const LeaderboardEntry& entry) {
   const std::string name = entry.name.empty() ? "Player-" + entry.playerId.substr(0, 4) : entry.name;
-  return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score);
+  // Points as the gauntlet shows them everywhere else.
+  return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score) + "P";
 }
 
 class LeaderBoardScreen : public engine::Behaviour {
@@ -58,8 +59,8 @@ class LeaderBoardScreen : public engine::Behaviour {
     for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->SetText(i < result->top.size() ? Row(result->top[i]) : "");
     if (result->own)
       own_.SetText(ui::MultilingualText{
-          "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + " てん)",
-          "You: #" + std::to_string(result->own->rank) + " (" + std::to_string(result->own->score) + " points)"});
+          "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + "P)",
+          "You: #" + std::to_string(result->own->rank) + " (" + std::to_string(result->own->score) + "P)"});
     else
       own_.SetText(ui::MultilingualText{"あなたの スコアは まだ ありません", "You have no score yet"});
   }

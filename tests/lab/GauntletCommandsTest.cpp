@@ -185,6 +185,8 @@ TEST_P(GauntletCommandsTest, ALostRunScoresAndTheNextRunStartsAfresh) {
   const int best = wins * (wins + 1) / 2;
   auto status = Json({"status"});
   EXPECT_EQ(*status.Root().StringAt("status"), "BattleLose");
+  EXPECT_EQ(*status.Root().Int32At("life"), 0) << "the lost battle's castle, not the life it went in with";
+  EXPECT_EQ(*status.Root().Int32At("life"), *results[results.Size() - 1].Int32At("life"));
   EXPECT_EQ(*status.Root().Int32At("best"), best);
   EXPECT_EQ(*status.Root().Int32At("total"), best);
   EXPECT_EQ(*status.Root().Int32At("unsent"), best);

@@ -137,10 +137,10 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   test_.StepFrames(4);
   EXPECT_EQ(loaded_, 1);
   ASSERT_TRUE(test_.engine().scenes().IsLoaded("LeaderBoard"));
-  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  p-bob  50");
-  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  p-alice  30");
-  EXPECT_EQ(Label("LeaderBoardRow2"), "3.  p-carol  10");
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10 points)");
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  p-bob  50P");
+  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  p-alice  30P");
+  EXPECT_EQ(Label("LeaderBoardRow2"), "3.  p-carol  10P");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #3 (10P)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   EXPECT_FALSE(test_.engine().scenes().IsLoaded("LeaderBoard"));
 
@@ -220,11 +220,11 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
   ASSERT_TRUE(StepUntilOwnShown()) << Label("LeaderBoardStatus") << " / " << Label("LeaderBoardOwn");
   EXPECT_EQ(loaded, 1);
   EXPECT_EQ(errors, 0);
-  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  P9  900");
-  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  P8  800");
-  EXPECT_EQ(Label("LeaderBoardRow7"), "8.  P2  200");
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  P9  900P");
+  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  P8  800P");
+  EXPECT_EQ(Label("LeaderBoardRow7"), "8.  P2  200P");
   // Below the eight rows, sharing the ninth place with the other 150.
-  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150 points)");
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You: #9 (150P)");
   ASSERT_TRUE(test_.Press("LeaderBoardClose"));
 
   // A better score moves the player up; a worse one later leaves it there.
@@ -233,8 +233,8 @@ TEST_P(OnlineLeaderBoardTest, ScreenListsTheTopScoresAndThePlayersPlace) {
         .PostAndShowLeaderBoard(
             score, [] {}, [&] { ++loaded; }, [&] { ++errors; });
     ASSERT_TRUE(StepUntilOwnShown());
-    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850 points)");
-    EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Me  850");
+    EXPECT_EQ(Label("LeaderBoardOwn"), "You: #2 (850P)");
+    EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Me  850P");
     ASSERT_TRUE(test_.Press("LeaderBoardClose"));
   }
   EXPECT_EQ(loaded, 3);

@@ -122,6 +122,11 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
             SQLITE_OK);
   sqlite3_close(db);
   auto& sqlite = Reopen();
+  // Another connection holds the write lock, so the writer cannot land (or take back) anything
+  // before the reads below.
+  sqlite3* blocker = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_ / platform::SqlitePreferenceStore::kDatabaseFile).c_str(), &blocker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
 
   auto queue = std::make_shared<engine::MainThreadQueue>();
   std::vector<std::string> outcomes;
@@ -135,6 +140,8 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
   ASSERT_TRUE(merge("after").ok());
   EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("kept", "new", "refused", "after"));
   EXPECT_TRUE(outcomes.empty()) << "outcomes wait for the caller's frame";
+  ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(blocker);
   sqlite.Flush();
   queue->Drain();
   EXPECT_THAT(outcomes, ElementsAre("new: ok", "refused: failed", "after: ok"));

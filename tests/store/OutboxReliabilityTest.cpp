@@ -55,9 +55,10 @@ class OutboxReliabilityTest : public testing::StoreTest {};
 TEST_F(OutboxReliabilityTest, AnUploaderKilledAtAnyMomentLosesNoWrite) {
   std::mt19937 random(77);
   std::set<std::string> reported;
+  // At least five rounds however slow the machine, more while time allows.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0, waiting = 0;
-  for (; rounds < 30 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (; rounds < 30 && (rounds < 5 || std::chrono::steady_clock::now() < deadline); ++rounds) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
@@ -92,7 +93,6 @@ TEST_F(OutboxReliabilityTest, AnUploaderKilledAtAnyMomentLosesNoWrite) {
   }
   RecordProperty("rounds", rounds);
   RecordProperty("waiting", waiting);
-  EXPECT_GE(rounds, 5);
   EXPECT_GT(reported.size(), 0u);
 }
 

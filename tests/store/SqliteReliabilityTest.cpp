@@ -75,9 +75,10 @@ class SqliteReliabilityTest : public testing::StoreTest {
 TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReportedSaved) {
   std::mt19937 random(20240131);
   std::set<std::string> reported;
+  // At least five rounds however slow the machine, more while time allows.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   int rounds = 0;
-  for (; rounds < 40 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (; rounds < 40 && (rounds < 5 || std::chrono::steady_clock::now() < deadline); ++rounds) {
     const bool later = rounds % 2 == 1;
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -123,7 +124,6 @@ TEST_F(SqliteReliabilityTest, AWriterKilledAtRandomMomentsNeverLosesWhatItReport
   RecordProperty("rounds", rounds);
   RecordProperty("reported", static_cast<int>(reported.size()));
   EXPECT_TRUE(CorruptCopies().empty());
-  EXPECT_GE(rounds, 5);
   EXPECT_GT(reported.size(), 0u);
 }
 
@@ -139,8 +139,9 @@ TEST_F(SqliteReliabilityTest, AConversionKilledAtRandomMomentsLosesNothing) {
   const std::string text = whole.ToJson();
   std::mt19937 random(7);
   int rounds = 0, converted = 0;
+  // At least five rounds however slow the machine, more while time allows.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  for (; rounds < 30 && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (; rounds < 30 && (rounds < 5 || std::chrono::steady_clock::now() < deadline); ++rounds) {
     {
       auto store = platform::SqlitePreferenceStore::Open(folder_);
       ASSERT_TRUE(store.ok()) << store.message();
@@ -177,7 +178,6 @@ TEST_F(SqliteReliabilityTest, AConversionKilledAtRandomMomentsLosesNothing) {
   RecordProperty("rounds", rounds);
   RecordProperty("converted", converted);
   EXPECT_TRUE(CorruptCopies().empty());
-  EXPECT_GE(rounds, 5);
 }
 
 TEST_F(SqliteReliabilityTest, ASecondGameProcessIsTurnedAwayClearly) {

@@ -91,6 +91,9 @@ Status GauntletRun::WinBattle(int32_t yourRemainLife) {
 }
 
 Status GauntletRun::LoseBattle() {
+  // A lost battle is one whose last blow felled the player's castle (a draw at 0 goes to the
+  // rivals), so the run ends with nothing left of it rather than the life it went in with.
+  data_.DeleteYourTeamHitpoint(data_.GetYourTeamHitPoint());
   data_.LoseBattle(nowTicks_ ? nowTicks_() : 0);
   return Saved("a lost battle");
 }

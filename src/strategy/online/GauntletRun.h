@@ -61,6 +61,7 @@ class GauntletRun {
   Status DecideRivalTeam(const std::vector<core::CharactorPtr>& rivals);
   Status StartBattle();
   Status WinBattle(int32_t yourRemainLife);
+  // Books the score; the castle that fell is at 0 until the next run.
   Status LoseBattle();
   Status Scouted(const core::CharactorPtr& charactor);
   // The result screen's way to the top: a new run, the scores unchanged.

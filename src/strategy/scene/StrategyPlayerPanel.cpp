@@ -129,16 +129,20 @@ void StrategyPlayerPanel::Build(Node& root, Press press) {
   BuildBoss(root);
   BuildEconomy(root);
   BuildHand(root);
-  // The CPU's side takes no touches; its buttons still show what it can do.
-  controlBlock_ = &AddPanel(root, "ControlBlock", Mirrored(side_, {8, 64, 328, 140}),
+  // The CPU's side takes no touches; its buttons still show what it can do. The block lies
+  // exactly over the boss panel, so it reads as a tint rather than a stray shadow.
+  controlBlock_ = &AddPanel(root, "ControlBlock", Mirrored(side_, {16, 64, 320, 136}),
                             palette::WithAlpha(palette::Ink, 0.25f), true);
   Node& handBlock =
       AddPanel(*controlBlock_, "ControlBlockHand", {0, 0, 0, 0}, palette::WithAlpha(palette::Ink, 0.25f), true);
   const float handX = side_ == Side::Left ? 8.0f : 648.0f;
   const Rect top = controlBlock_->WorldRect();
-  handBlock.SetRect(handX - top.x, strategy::layout::kHandTop - top.y, 5 * (kCardWidth + kCardGap) + kCardWidth,
-                    kHandHeight);
-  AddText(handBlock, "ControlBlockText", {0, 88, handBlock.size.x, 48}, "CPU", 48, palette::White, true);
+  const float handWidth = 5 * (kCardWidth + kCardGap) + kCardWidth;
+  handBlock.SetRect(handX - top.x, strategy::layout::kHandTop - top.y, handWidth, kHandHeight);
+  // Named in the cards' key row, which means nothing on this side, so no card is covered.
+  Node& band = AddFill(handBlock, "ControlBlockBand", {0, 0, handWidth, 24}, palette::Ink);
+  AddText(band, "ControlBlockText", {0, 0, handWidth, 24},
+          ui::MultilingualText{"コンピューターが そうさ中", "Played by the computer"}, 16, palette::White, true);
   controlBlock_->SetActive(player_->IsCpuPlay());
 }
 
@@ -211,11 +215,14 @@ void StrategyPlayerPanel::BuildHand(Node& root) {
     if (!card.HasCharactor()) view.picture->color = palette::WithAlpha(palette::Ink, 0.15f);
     view.waitBar = &AddFill(picture, "CharactorAtHandsWaitTime", {0, 0, kPictureSize, kPictureSize},
                             palette::WithAlpha(palette::Ink, 0.6f));
-    view.name = &AddText(button.node(), "CardName", {4, 128, 92, 24},
+    view.name = &AddText(button.node(), "CardName", {4, 126, 92, 24},
                          card.HasCharactor() ? ShortName(card.GetCharactor()->name, 5) : "", 16);
-    view.cost = &AddText(button.node(), "CardCost", {4, 152, 92, 32},
+    // The resources a summon takes, named so the number is not a mystery.
+    if (card.HasCharactor())
+      AddText(button.node(), "CardCostLabel", {4, 150, 92, 16}, ui::MultilingualText{"コスト", "Cost"}, 16);
+    view.cost = &AddText(button.node(), "CardCost", {4, 166, 92, 32},
                          card.HasCharactor() ? std::to_string(card.Cost()) : "", 32, palette::Ink);
-    Node& element = AddFill(button.node(), "ZokuseiImage", {8, 196, 84, 16},
+    Node& element = AddFill(button.node(), "ZokuseiImage", {8, 202, 84, 16},
                             card.HasCharactor() ? card.GetCharactor()->GetZokuseiColor() : palette::Stone);
     view.element = element.GetComponent<ui::Image>();
   }

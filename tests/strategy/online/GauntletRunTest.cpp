@@ -142,6 +142,7 @@ TEST_F(GauntletRunTest, ARunCarriesTheCastleAndScoresItsWins) {
   EXPECT_EQ(saves_, 1 + 4 * 3);
 
   ASSERT_TRUE(run.LoseBattle());
+  EXPECT_EQ(data_.GetYourTeamHitPoint(), 0) << "the castle fell, whatever it went in with";
   EXPECT_EQ(data_.GetHiScore(), 6);
   EXPECT_EQ(data_.GetTotalScore(), 6);
   EXPECT_EQ(data_.GetUnSentedScore(), 6);

@@ -4,12 +4,16 @@
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/Palette.h"
 #include "engine/Result.h"
 #include "engine/SceneManager.h"
 #include "engine/ui/Button.h"
 #include "strategy/online/GauntletRun.h"
 
 namespace doodle::strategy::online {
+
+// Headings on the gauntlet's paper panels: the mode's pink is too pale to read on paper.
+inline constexpr engine::Color kHeading = engine::palette::Grape;
 
 // What the gauntlet's screens share: the profile's run, their direct scene loads, their one-shot
 // buttons and the world ranking.

@@ -25,7 +25,7 @@ void StrageyBattleOnlineResultManager::Build(engine::SceneContext& context) {
   auto& m = root.AddComponent<StrageyBattleOnlineResultManager>();
 
   engine::Node& card = layout::AddPanel(root, "ResultCard", {240, 32, 800, 520}, palette::Paper);
-  layout::AddText(card, "ResultTitle", {16, 16, 768, 72}, layout::Both("けっか", "Result"), 56, palette::Rose);
+  layout::AddText(card, "ResultTitle", {16, 16, 768, 72}, layout::Both("けっか", "Result"), 64, kHeading);
   layout::AddText(card, "nowScoreLabel", {48, 112, 320, 88}, layout::Both("スコア", "Score"), 44, palette::Earth);
   m._nowScoreText = &layout::AddText(card, "nowScoreText", {384, 104, 368, 104}, "0P", 80);
   engine::Node& record = layout::AddPanel(card, "newRecordDisp", {464, 208, 288, 56}, palette::Gold);
@@ -35,7 +35,7 @@ void StrageyBattleOnlineResultManager::Build(engine::SceneContext& context) {
   m._hiScoreText = &layout::AddText(card, "hiScoreText", {384, 288, 368, 64}, "0P", 48);
   layout::AddText(card, "totalScoreLabel", {48, 368, 320, 64}, layout::Both("トータル", "Total"), 36, palette::Earth);
   m._totalScoreText = &layout::AddText(card, "totalScoreText", {384, 368, 368, 64}, "0P", 48);
-  m._noteText = &layout::AddText(card, "noteText", {32, 448, 736, 56}, "", 24, palette::Stone);
+  m._noteText = &layout::AddText(card, "noteText", {32, 448, 736, 56}, "", 24, palette::Earth);
 
   m._worldRankingButton = &layout::AddButton(root, "worldRankingButton", {224, 584, 384, 96},
                                              layout::Both("せかいランキング", "World ranking"));

@@ -22,7 +22,7 @@ void StrategyBattleOnlineScountManager::Build(engine::SceneContext& context) {
   auto& m = root.AddComponent<StrategyBattleOnlineScountManager>();
   engine::Node& header = layout::AddPanel(root, "ScoutHeader", {240, 24, 800, 104}, palette::Paper);
   layout::AddText(header, "ScoutTitle", {16, 8, 768, 88}, layout::Both("ひとり スカウトしよう！", "Scout one of them!"),
-                  56, palette::Rose);
+                  64, kHeading);
   constexpr float kWidth = 184, kGap = 16;
   constexpr float kLeft = (1280 - kButtons * kWidth - (kButtons - 1) * kGap) / 2;
   for (int i = 0; i < kButtons; ++i) {

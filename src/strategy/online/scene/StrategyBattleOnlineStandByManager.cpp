@@ -85,13 +85,14 @@ void Self::Build(engine::SceneContext& context) {
                   24, palette::Earth);
   engine::Node& pool = layout::AddNode(swap, "swapPool", {16, 40, 800, 240});
   auto& grid = pool.AddComponent<ui::Grid>();
-  grid.cellSize = {80, 112};
+  // Wide enough for a labelled cost in either language.
+  grid.cellSize = {92, 112};
   grid.spacing = {8, 8};
   auto& selector = root.AddComponent<PlayerUI>();
   selector.ChoosedBoss = m.yourTeamUI[0]->node().Ref();
   for (size_t i = 1; i < m.yourTeamUI.size(); ++i) selector.ChoosedMobs.push_back(m.yourTeamUI[i]->node().Ref());
   selector.SelectorParent = pool.Ref();
-  selector.perPage = 18;
+  selector.perPage = 16;
   selector.PrevPageButton = layout::AddButton(swap, "swapPrevPage", {624, 4, 64, 36}, "<", {}, 24).node().Ref();
   selector.PageText = layout::AddText(swap, "swapPage", {688, 4, 64, 36}, "", 24).node().Ref();
   selector.NextPageButton = layout::AddButton(swap, "swapNextPage", {752, 4, 64, 36}, ">", {}, 24).node().Ref();
@@ -106,13 +107,15 @@ void Self::Build(engine::SceneContext& context) {
   m._yourTeamSelectBlock = block.Ref();
 
   engine::Node& status = layout::AddPanel(root, "statusPanel", {896, 16, 352, 448}, palette::Paper);
-  m.shikakuCountText = &layout::AddText(status, "shikakuCountText", {16, 16, 320, 72}, "", 44, palette::Rose);
+  m.shikakuCountText = &layout::AddText(status, "shikakuCountText", {16, 16, 320, 72}, "", 48, kHeading);
   layout::AddText(status, "lastLifeLabel", {16, 104, 320, 40}, layout::Both("しろの のこり", "Castle life"), 28,
                   palette::Earth);
   m.lastLifeText = &layout::AddText(status, "lastLifeText", {16, 144, 320, 64}, "", 48);
   layout::AddText(status, "nowScoreLabel", {16, 224, 320, 40}, layout::Both("スコア", "Score"), 28, palette::Earth);
   m.nowScoreText = &layout::AddText(status, "nowScoreText", {16, 264, 320, 64}, "", 48);
-  m.scoreAddText = &layout::AddText(status, "scoreAddText", {16, 344, 320, 64}, "", 36, palette::Forest);
+  m.scoreAddText = &layout::AddText(status, "scoreAddText", {16, 336, 320, 64}, "", 32, palette::Forest);
+  layout::AddText(status, "scoreAddNote", {16, 396, 320, 32},
+                  layout::Both("つぎに かつと ふえる スコア", "what the next win adds"), 16, palette::Earth);
   m.rivalNoteText = &layout::AddText(root, "rivalNoteText", {896, 468, 352, 64}, "", 16, palette::Gold);
   m.rivalNoteText->shadow = true;
   m.leaveButton =

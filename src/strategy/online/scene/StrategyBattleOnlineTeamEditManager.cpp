@@ -27,12 +27,16 @@ void Self::Build(engine::SceneContext& context) {
   auto& m = root.AddComponent<Self>();
   engine::Node& header = layout::AddPanel(root, "TeamEditHeader", {320, 16, 640, 80}, palette::Paper);
   layout::AddText(header, "TeamEditTitle", {16, 8, 608, 64},
-                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 36,
-                  palette::Rose);
+                  layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 32, kHeading);
   m._backButton = &layout::AddBackButton(root, "backButton", {32, 20, 192, 72});
   m.playerUI = &PlayerUI::Create(root, "playerUI", {32, 112, 1216, 472});
+  auto& hint = layout::AddText(root, "hintText", {32, 616, 848, 64},
+                               layout::Both("ボスと メンバー5にんを えらんでね", "Pick a boss and five members"), 32,
+                               palette::White);
+  hint.shadow = true;
+  m._hint = hint.node().Ref();
   m._playButton =
-      &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("けってい", "Decide"), {}, 44);
+      &layout::AddButton(root, "playButton", {896, 600, 352, 96}, layout::Both("けってい", "Decide"), {}, 48);
   m._playButton->fill = palette::Gold;
   m._playButton->shortcut = engine::Key::Return;
 }
@@ -48,10 +52,12 @@ void Self::Start() {
   engine::NodeRef self = node().Ref();
   engine::ui::Button* play = _playButton;
   play->interactable = false;
-  callbackWhenSetCharactor = [self, play] {
+  engine::NodeRef hint = _hint;
+  callbackWhenSetCharactor = [self, play, hint] {
     if (!self.Alive()) return;
     play->interactable =
         std::all_of(_charactors.begin(), _charactors.end(), [](const auto& c) { return c != nullptr; });
+    layout::SetActive(hint, !play->interactable);
   };
   auto own = store::Repository::GetCharactors();
   if (!own) engine::Log::Error("gauntlet: the own characters cannot be read: " + own.message());

@@ -30,6 +30,8 @@ class StrategyBattleOnlineTeamEditManager : public engine::Behaviour {
   PlayerUI* playerUI = nullptr;
   engine::ui::Button* _playButton = nullptr;
   engine::ui::Button* _backButton = nullptr;
+  // Says why play is not pressable yet; gone once the team is complete.
+  engine::NodeRef _hint;
 };
 
 }  // namespace doodle::strategy::online

@@ -24,7 +24,7 @@ void StrategyBattleOnlineTitleManager::Build(engine::SceneContext& context) {
   m._titleView = view.Ref();
 
   engine::Node& header = layout::AddPanel(view, "GauntletHeader", {320, 24, 640, 104}, palette::Paper);
-  layout::AddText(header, "GauntletName", {16, 8, 608, 88}, layout::Both("かちぬき", "Gauntlet"), 64, palette::Rose);
+  layout::AddText(header, "GauntletName", {16, 8, 608, 88}, layout::Both("かちぬき", "Gauntlet"), 64, kHeading);
   m._backButton = &layout::AddBackButton(view, "backButton", {32, 32, 192, 72});
 
   engine::Node& about = layout::AddPanel(view, "GauntletAbout", {160, 152, 960, 112}, palette::Paper);

@@ -57,8 +57,10 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   auto& slot = node.AddComponent<CharaForUIStrategySelect>();
   slot.Button = node.Ref();
   // Inside the button's outline, under the picture: the slot glows while it is the one to fill.
+  // Pink like the draw button that fills it; not gold, the keyboard's focus ring is, and it must
+  // still show round the slot to fill.
   slot.Selected =
-      layout::AddPanel(node, name + "/Selected", {3, 3, rect.width - 6, rect.height - 6}, palette::Gold, layout::kFlat)
+      layout::AddPanel(node, name + "/Selected", {4, 4, rect.width - 8, rect.height - 8}, palette::Rose, layout::kFlat)
           .Ref();
   // One line each for the name and the cost, a gap between them so neither touches the other.
   constexpr float kLine = 18, kGap = 2;
@@ -72,9 +74,7 @@ CharaForUIStrategySelect& CharaForUIStrategySelect::Create(engine::Node& parent,
   slot.NameText = nameText.node().Ref();
   if (look.withCost)
     slot.CostText =
-        layout::AddText(node, name + "/Cost", {6, nameY + kLine + kGap, rect.width - 12, kLine}, "", 16, palette::Sea)
-            .node()
-            .Ref();
+        layout::AddText(node, name + "/Cost", {6, nameY + kLine + kGap, rect.width - 12, kLine}, "", 16).node().Ref();
   engine::Node& mark = layout::AddPanel(node, name + "/Zokusei", {rect.width - 20, 6, 14, 14}, palette::White,
                                         {.outlined = true, .shadedBottom = false});
   slot.ZokuseiIcon = mark.Ref();
@@ -120,7 +120,9 @@ void CharaForUIStrategySelect::Set(core::CharactorPtr charactor) {
   if (Status s = _charactor->Init(); !s)
     engine::Log::Warning("team slot \"" + _charactor->name + "\": the picture cannot be shown: " + s.message());
   layout::SetText(NameText, OneLine(_charactor->name, NameText));
-  layout::SetText(CostText, std::to_string(_charactor->GetCost()));
+  // Labelled: a bare number beside the name says nothing to a new player.
+  layout::SetText(CostText, layout::Both("コスト" + std::to_string(_charactor->GetCost()),
+                                         "Cost " + std::to_string(_charactor->GetCost())));
   if (auto* image = layout::Component<ui::Image>(Image)) image->picture = _charactor->GetSprite().texture;
   layout::SetActive(Image, _charactor->IsInited());
   layout::SetActive(ZokuseiIcon, _charactor->IsInited());

@@ -21,6 +21,8 @@ namespace ui = engine::ui;
 namespace {
 
 constexpr float kLabelHeight = 28;
+// The labels keep clear of the focus ring drawn two UI pixels round a slot.
+constexpr float kLabelTextHeight = kLabelHeight - 8;
 constexpr float kSlotHeight = 124;
 constexpr float kGap = 8;
 constexpr float kControlsHeight = 48;
@@ -44,13 +46,13 @@ PlayerUI& PlayerUI::Create(engine::Node& parent, std::string name, engine::Rect 
   const float slotWidth = (rect.width - kGap * static_cast<float>(slots)) / static_cast<float>(slots);
 
   // The boss stands a little apart from its members.
-  layout::AddText(node, name + "/BossLabel", {0, 0, slotWidth + kGap, kLabelHeight}, layout::Both("ボス", "Boss"), 16,
-                  palette::White)
+  layout::AddText(node, name + "/BossLabel", {0, 0, slotWidth + kGap, kLabelTextHeight}, layout::Both("ボス", "Boss"),
+                  16, palette::White)
       .shadow = true;
   picker.ChoosedBoss =
       CharaForUIStrategySelect::Create(node, name + "/Boss", {0, kLabelHeight, slotWidth, kSlotHeight}).node().Ref();
   const float mobsX = slotWidth + kGap * 2;
-  layout::AddText(node, name + "/MobsLabel", {mobsX, 0, rect.width - mobsX, kLabelHeight},
+  layout::AddText(node, name + "/MobsLabel", {mobsX, 0, rect.width - mobsX, kLabelTextHeight},
                   layout::Both("メンバー", "Members"), 16, palette::White)
       .shadow = true;
   // The member slots are the first children of their own parent, in order: a slot's place there is its index.

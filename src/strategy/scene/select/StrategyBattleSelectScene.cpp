@@ -75,15 +75,17 @@ void BuildStrategyBattleSelectScene(engine::SceneContext& context) {
   strength.AddComponent<ui::Dropdown>().fontSize = 16;
   m.CpuStrengthDropdown = strength.Ref();
 
-  const float keysY = kPickerTop + kPickerHeight + 4;
+  // The options right under the pickers, so the sturdiness list opens within the screen; the
+  // keys below them.
+  const float optionsY = kPickerTop + kPickerHeight + 8;
+  const float keysY = optionsY + 104;
   ShadowText(root, "KeysLeft", {24, keysY, kPickerWidth, 28}, KeysOf(Side::Left), 16);
   ShadowText(root, "KeysRight", {engine::kCanvasWidth - 24 - kPickerWidth, keysY, kPickerWidth, 28},
              KeysOf(Side::Right), 16);
 
-  const float optionsY = keysY + 36;
   Node& time = layout::AddPanel(root, "TimeLimitInputArea", {24, optionsY, 280, 60});
   layout::AddText(time, "TimeLimitText", {8, 6, 264, 48},
-                  layout::Both("じかん " + std::to_string(StrategyBattleSelectManager::timeLimit) + " びょう",
+                  layout::Both("じかん " + std::to_string(StrategyBattleSelectManager::timeLimit) + "びょう",
                                "Time " + std::to_string(StrategyBattleSelectManager::timeLimit) + " s"),
                   32);
   m.TimeLimitInputArea = time.Ref();
