@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Palette.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "share/ReplayCode.h"
@@ -139,12 +140,15 @@ void BattleManager::ShowDuelEnd(const DuelResult& result) {
   if (objects_.player01RateText) objects_.player01RateText->SetText(result.rateTexts[0]);
   if (objects_.player02RateText) objects_.player02RateText->SetText(result.rateTexts[1]);
   if (result.rates.rated) {
-    if (objects_.player01NewRateText)
-      objects_.player01NewRateText->SetText(
-          BattleTexts::NewRateText(result.rates.startRates[0], result.rates.newRates[0]));
-    if (objects_.player02NewRateText)
-      objects_.player02NewRateText->SetText(
-          BattleTexts::NewRateText(result.rates.startRates[1], result.rates.newRates[1]));
+    engine::ui::Text* newRates[] = {objects_.player01NewRateText, objects_.player02NewRateText};
+    for (size_t i = 0; i < 2; ++i) {
+      if (!newRates[i]) continue;
+      const int32_t from = result.rates.startRates[i], to = result.rates.newRates[i];
+      newRates[i]->SetText(BattleTexts::NewRateText(from, to));
+      newRates[i]->color = to > from   ? engine::palette::Forest
+                           : to < from ? engine::palette::Fire
+                                       : engine::palette::Ink;
+    }
   }
   if (objects_.coinsEarnedText) {
     const std::string coins = std::to_string(BattleRules::kDuelCoins);

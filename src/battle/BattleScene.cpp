@@ -176,13 +176,20 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   Node& end = root.AddChild("DispWhenBattleEnd");
   end.fillParent = true;
   objects.DispWhenBattleEnd = &end;
-  objects.victoryText = &AddShadowedText(end, "VictoryText", {240, 232, 800, 96}, "", 64, palette::Gold);
-  objects.player01RateText = &AddShadowedText(end, "Player01RateText", {32, 152, 520, 48}, "", 32, palette::White);
-  objects.player02RateText = &AddShadowedText(end, "Player02RateText", {728, 152, 520, 48}, "", 32, palette::White);
-  objects.player01NewRateText = &AddShadowedText(end, "Player01NewRateText", {32, 200, 520, 48}, "", 32, palette::Gold);
-  objects.player02NewRateText =
-      &AddShadowedText(end, "Player02NewRateText", {728, 200, 520, 48}, "", 32, palette::Gold);
-  objects.coinsEarnedText = &AddShadowedText(end, "CoinsEarnedText", {440, 336, 400, 48}, "", 32, palette::Gold);
+  // The end texts sit on backings of their own: over the winner's picture bare text was lost in it.
+  Node& victoryBand = layout::AddPanel(end, "VictoryBand", {0, 264, engine::kCanvasWidth, 136},
+                                       palette::WithAlpha(palette::Ink, 0.78f), layout::kFlat);
+  objects.victoryText = &AddShadowedText(victoryBand, "VictoryText", {240, 4, 800, 80}, "", 64, palette::Gold);
+  objects.coinsEarnedText = &AddShadowedText(victoryBand, "CoinsEarnedText", {440, 84, 400, 48}, "", 32, palette::Gold);
+  // What the two numbers are: a new player meets a rating here first.
+  auto ratePanel = [&](const std::string& player, float x, ui::Text*& rate, ui::Text*& newRate) {
+    Node& panel = layout::AddPanel(end, player + "RatePanel", {x, 152, 400, 104});
+    layout::AddText(panel, player + "RateLabel", {8, 4, 96, 24}, layout::Both("レート", "Rating"), 16, palette::Earth);
+    rate = &layout::AddText(panel, player + "RateText", {96, 4, 208, 48}, "", 32);
+    newRate = &layout::AddText(panel, player + "NewRateText", {8, 52, 384, 48}, "", 32);
+  };
+  ratePanel("Player01", 92, objects.player01RateText, objects.player01NewRateText);
+  ratePanel("Player02", 788, objects.player02RateText, objects.player02NewRateText);
 
   auto& reward = layout::AddButton(end, "RewardVideoButton", {32, 504, 432, 80},
                                    layout::Both("どうがを みて +50コイン", "Watch a video: +50 coins"));
@@ -203,7 +210,9 @@ BattleManager& BuildBattleScene(engine::SceneContext& context, BattleSceneSetup 
   objects.toTitleButton->shortcut = engine::Key::Escape;
   objects.shareReplayButton = &layout::AddButton(end, "ShareReplayButton", {952, 408, 296, 80},
                                                  layout::Both("リプレイを シェア", "Share replay"));
-  objects.shareReplayText = &AddShadowedText(end, "ShareReplayText", {648, 344, 600, 56}, "", 32, palette::White);
+  // Its backing on the text's own node, so it shows and hides with the text.
+  Node& shareText = layout::AddPanel(end, "ShareReplayText", {496, 416, 440, 72});
+  objects.shareReplayText = &shareText.AddComponent<ui::Text>("", 32);
   end.SetActive(false);
 
   if (setup.params.language == core::LANGUAGE::Invalid) setup.params.language = LanguageOf(context.engine);

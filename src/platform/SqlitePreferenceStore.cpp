@@ -193,6 +193,10 @@ Result<std::filesystem::path> SqlitePreferenceStore::KeepAside(const std::filesy
 }
 
 Status SqlitePreferenceStore::Prepare() {
+  // The folder lock keeps every other process out, so the connection keeps its file locks from
+  // its first read on and the WAL index lives in its own memory: no locking calls per read.
+  if (sqlite3_exec(db_, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return SqlError("cannot lock the file");
   // journal_mode answers with the mode it got; anything but "wal" means the file refused it.
   sqlite3_stmt* mode = nullptr;
   if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &mode, nullptr) != SQLITE_OK)

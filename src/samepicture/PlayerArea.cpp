@@ -1,5 +1,6 @@
 #include "samepicture/PlayerArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Palette.h"
@@ -58,8 +59,9 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   auto& panel = root.AddComponent<ui::Panel>(palette::Paper);
   panel.raycastTarget = false;
   engine::Node& header = layout::Panel(root, p + "Header", {0, 0, rect.width, 32}, PlayerColor(index_), false);
-  layout::AddText(header, p + "Player", {8, 0, 96, 32}, std::to_string(GetPlayerNumber()) + "P", 32, palette::White)
-      .shadow = true;
+  // No shadow and 2 px up: DotGothic16's glyphs sit low in their line, and the shadow ran onto the
+  // first picture as it bobs up to the header's edge.
+  layout::AddText(header, p + "Player", {8, -2, 96, 32}, std::to_string(GetPlayerNumber()) + "P", 32, palette::White);
   deviceText_ = &layout::AddText(header, p + "Device", {112, 8, rect.width - 120, 16}, "", 16, palette::White);
   deviceText_->align = ui::TextAlign::Right;
 
@@ -82,7 +84,9 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   wonsParent_->SetRect(side, 124, sideWidth, rect.height - 128);
 
   auto overlay = [&](const std::string& name, engine::Color fill) -> engine::Node& {
-    engine::Node& o = layout::Panel(root, name, kGrid, fill, true, true);
+    // Up to the header, so a picture bobbing up does not peek over the top.
+    engine::Node& o =
+        layout::Panel(root, name, {kGrid.x, kGrid.y - 4, kGrid.width, kGrid.height + 4}, fill, true, true);
     o.SetActive(false);
     return o;
   };
@@ -96,7 +100,7 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
   hazureSeconds_->shadow = true;
 
   atariDisp_ = &overlay(p + "AtariDisp", palette::Gold);
-  layout::AddText(*atariDisp_, p + "AtariText", {16, 12, kGrid.width - 32, 48},
+  layout::AddText(*atariDisp_, p + "AtariText", {16, 4, kGrid.width - 32, 48},
                   ui::MultilingualText{"ゲット！", "Got it!"}, 48, palette::Ink);
   atariImage_ = &AddPicture(*atariDisp_, p + "atariCharaImage", {kGrid.width / 2 - 75, 56, 150, 150});
   atariName_ = &layout::AddText(*atariDisp_, p + "atariCharaName", {16, 210, kGrid.width - 32, 88}, "", 32);
@@ -126,19 +130,28 @@ void PlayerArea::Build(engine::Rect rect, std::function<void()> onNext) {
       .shadow = true;
   loseDisp_->SetActive(false);
 
-  auto result = [&](const std::string& name, engine::Color fill, ui::TextValue text, ui::Text** textOut) {
-    engine::Node& card = layout::Panel(root, name, {96, 72, rect.width - 192, rect.height - 104}, fill, true, true);
-    auto& label =
-        layout::AddText(card, name + "Text", {16, 24, rect.width - 224, 96}, std::move(text), 64, palette::Ink);
-    if (textOut) *textOut = &label;
-    auto& next = layout::Button(card, name + "NextButton", {(rect.width - 192) / 2 - 112, rect.height - 216, 224, 72},
-                                ui::MultilingualText{"つぎへ", "Next"}, palette::Paper);
-    next.AddListener(onNext);
-    card.SetActive(false);
-    return &card;
-  };
-  resultWinDisp_ = result(p + "ResultWinDisp", palette::Gold, ui::MultilingualText{"しょうり！", "You win!"}, nullptr);
-  resultLoseDisp_ = result(p + "ResultLoseDisp", palette::Paper, "", &resultLoseText_);
+  // The winner's card fills the area, so no fighter pokes out around it, and shows who survived.
+  resultWinDisp_ =
+      &layout::Panel(root, p + "ResultWinDisp", {0, 32, rect.width, rect.height - 32}, palette::Gold, true, true);
+  layout::AddText(*resultWinDisp_, p + "ResultWinDispText", {16, 4, rect.width - 32, 72},
+                  ui::MultilingualText{"しょうり！", "You win!"}, 64, palette::Ink);
+  survivors_ = &resultWinDisp_->AddChild(p + "Survivors");
+  survivors_->SetRect(16, 80, rect.width - 32, 100);
+  auto& winNext =
+      layout::Button(*resultWinDisp_, p + "ResultWinDispNextButton", {rect.width / 2 - 112, rect.height - 120, 224, 72},
+                     ui::MultilingualText{"つぎへ", "Next"}, palette::Paper);
+  winNext.AddListener(onNext);
+  resultWinDisp_->SetActive(false);
+
+  resultLoseDisp_ = &layout::Panel(root, p + "ResultLoseDisp", {96, 72, rect.width - 192, rect.height - 104},
+                                   palette::Paper, true, true);
+  resultLoseText_ = &layout::AddText(*resultLoseDisp_, p + "ResultLoseDispText", {16, 24, rect.width - 224, 96}, "", 64,
+                                     palette::Ink);
+  auto& loseNext = layout::Button(*resultLoseDisp_, p + "ResultLoseDispNextButton",
+                                  {(rect.width - 192) / 2 - 112, rect.height - 216, 224, 72},
+                                  ui::MultilingualText{"つぎへ", "Next"}, palette::Paper);
+  loseNext.AddListener(std::move(onNext));
+  resultLoseDisp_->SetActive(false);
 }
 
 ui::MultilingualText PlayerArea::LoseText(int winPlayerNumber) {
@@ -151,16 +164,28 @@ void PlayerArea::SetDeviceLabels(const std::array<std::string, kPictureCount>& l
   deviceText_->SetText(std::move(device));
 }
 
-std::vector<engine::Rect> PlayerArea::FighterRects(size_t count) {
-  // Whole-number scales only: 3× up to six fighters, 2× up to twelve, 1× beyond.
-  const float cell = count <= 6 ? 150 : count <= 12 ? 100 : 50;
-  const size_t columns = count <= 6 ? 3 : count <= 12 ? 4 : 8;
-  std::vector<engine::Rect> rects;
-  for (size_t i = 0; i < count; ++i) {
-    const float x = 24 + static_cast<float>(i % columns) * (cell + 40);
-    const float y = 8 + static_cast<float>(i / columns) * (cell + 4 + 20);
-    rects.push_back({x, y, cell + 20, cell + 20});
+std::vector<engine::Rect> PlayerArea::FighterRects(size_t count, engine::Vec2 space) {
+  // The biggest whole-number scale whose grid fits the area, a meter under each picture; the grid
+  // is centred. Past what 1× holds (more wins than a game gives) the rows run on.
+  constexpr float kMeter = 20, kGap = 16;
+  float cell = 50;
+  size_t columns = 1;
+  for (const float scale : {150.0f, 100.0f, 50.0f}) {
+    cell = scale;
+    const float step = cell + kMeter + kGap;
+    columns = std::max<size_t>(1, static_cast<size_t>((space.x - kGap) / step));
+    const size_t rows = (count + columns - 1) / columns;
+    if (static_cast<float>(rows) * step + kGap <= space.y) break;
   }
+  const float step = cell + kMeter + kGap;
+  const size_t used = std::min(count, columns);
+  const size_t rows = (count + columns - 1) / columns;
+  const float left = (space.x - (static_cast<float>(used) * step - kGap)) / 2;
+  const float top = std::max(kGap / 2, (space.y - (static_cast<float>(rows) * step - kGap)) / 2);
+  std::vector<engine::Rect> rects;
+  for (size_t i = 0; i < count; ++i)
+    rects.push_back({std::round(left + static_cast<float>(i % columns) * step),
+                     std::round(top + static_cast<float>(i / columns) * step), cell + kMeter, cell + kMeter});
   return rects;
 }
 
@@ -181,12 +206,28 @@ void PlayerArea::Sync(const TheSameGameRules& rules) {
   const TheSameBattle* fight = rules.Battle();
   SetActive(loseDisp_, battle && fight && !fight->IsArrive(index_));
   SetActive(resultWinDisp_, area.result == Rules::AreaResult::Win);
+  if (area.result == Rules::AreaResult::Win && fight && survivors_->children().empty()) ShowSurvivors(*fight);
   SetActive(resultLoseDisp_, area.result == Rules::AreaResult::Lose);
   if (area.result == Rules::AreaResult::Lose) {
     const int winner = rules.Winner();
     resultLoseText_->SetText(winner >= 0 ? ui::TextValue(LoseText(winner + 1))
                                          : ui::TextValue(ui::MultilingualText{"ひきわけ", "No winner"}));
   }
+}
+
+void PlayerArea::ShowSurvivors(const TheSameBattle& fight) {
+  // 2× pictures in one centred row; as many as fit.
+  constexpr float kSize = 100, kStep = 108;
+  std::vector<core::CharactorPtr> alive;
+  for (const Fighter& f : fight.Fighters())
+    if (f.alive && f.area == index_) alive.push_back(f.charactor);
+  const size_t fit = static_cast<size_t>((survivors_->size.x + kStep - kSize) / kStep);
+  const size_t shown = std::min(alive.size(), fit);
+  const float left = (survivors_->size.x - (static_cast<float>(shown) * kStep - (kStep - kSize))) / 2;
+  for (size_t i = 0; i < shown; ++i)
+    AddPicture(*survivors_, "Survivor" + std::to_string(i + 1),
+               {std::round(left + static_cast<float>(i) * kStep), 0, kSize, kSize})
+        .picture = SpriteOf(alive[i]);
 }
 
 void PlayerArea::SyncPictures(const TheSameGameRules& rules, const TheSameGameRules::Area& area) {
@@ -207,10 +248,10 @@ void PlayerArea::SyncWons(const TheSameGameRules::Area& area, bool battle) {
   if (battle || shownWons_ == area.won.size()) return;
   shownWons_ = area.won.size();
   for (auto& child : wonsParent_->children()) child->Destroy();
-  // Two columns of 1× pictures; beyond six, the count.
+  // Two columns of 1× pictures (50 px: any other size blurs them); beyond six, the count.
   for (size_t i = 0; i < area.won.size() && i < 6; ++i) {
     auto& image = AddPicture(*wonsParent_, "WonCharactor" + std::to_string(i + 1),
-                             {static_cast<float>(i % 2) * 58 + 4, static_cast<float>(i / 2) * 58, 54, 54});
+                             {static_cast<float>(i % 2) * 58 + 8, static_cast<float>(i / 2) * 58 + 2, 50, 50});
     image.picture = SpriteOf(area.won[i]);
   }
   if (area.won.size() > 6)

@@ -30,8 +30,8 @@ class PlayerArea : public engine::Behaviour {
   // Labels of the key or button that presses each picture, and a line saying which device plays.
   void SetDeviceLabels(const std::array<std::string, kPictureCount>& labels, engine::ui::TextValue device);
   engine::Node& BattleCharasParent() const { return *battleCharasParent_; }
-  // The fighters' places for `count` of them.
-  static std::vector<engine::Rect> FighterRects(size_t count);
+  // The places of `count` fighters in a holder of that size.
+  static std::vector<engine::Rect> FighterRects(size_t count, engine::Vec2 space);
 
   void Sync(const TheSameGameRules& rules);
 
@@ -43,6 +43,7 @@ class PlayerArea : public engine::Behaviour {
   void SyncPictures(const TheSameGameRules& rules, const TheSameGameRules::Area& area);
   void SyncWons(const TheSameGameRules::Area& area, bool battle);
   void SyncOverlays(const TheSameGameRules::Area& area);
+  void ShowSurvivors(const TheSameBattle& fight);
 
   int index_ = 0;
   std::array<Charactor*, kPictureCount> pictures_{};
@@ -58,6 +59,7 @@ class PlayerArea : public engine::Behaviour {
   engine::ui::Image* otherAtariImage_ = nullptr;
   engine::ui::Text* otherAtariName_ = nullptr;
   engine::Node* countDownText_ = nullptr;
+  engine::Node* survivors_ = nullptr;
   engine::Node* nextBattleDisp_ = nullptr;
   engine::Node* battleCharasParent_ = nullptr;
   engine::Node* loseDisp_ = nullptr;

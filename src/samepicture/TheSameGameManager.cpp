@@ -113,6 +113,15 @@ void TheSameGameManager::Show() {
   objects_.opening->SetActive(opening);
   // Hidden under the opening card and once the result has its own way on.
   if (objects_.pauseButton) objects_.pauseButton->SetActive(!opening && rules_->GetPhase() != GameRules::Phase::Result);
+  if (rules_->GetPhase() == GameRules::Phase::Result && !resultFocused_) {
+    // Return goes on from the result without hunting for a button with Tab.
+    resultFocused_ = true;
+    const int winner = rules_->Winner();
+    PlayerArea& area = *objects_.playerAreas[static_cast<size_t>(winner >= 0 ? winner : 0)];
+    const std::string p = "Area" + std::to_string(area.GetPlayerNumber());
+    engine::Node* next = area.node().Find(p + (winner >= 0 ? "ResultWinDispNextButton" : "ResultLoseDispNextButton"));
+    if (next) engine().focus().Focus(next);
+  }
   if (opening) {
     const int count = static_cast<int>(std::ceil(rules_->OpeningRemaining() - 0.5f));
     objects_.openingText->SetText(count >= 1 ? ui::TextValue(std::to_string(count))
@@ -155,7 +164,7 @@ void TheSameGameManager::CreateFighters() {
   for (size_t i = 0; i < fighters.size(); ++i) {
     const size_t area = static_cast<size_t>(fighters[i].area);
     PlayerArea& owner = *objects_.playerAreas[area];
-    const auto rects = PlayerArea::FighterRects(perArea[area]);
+    const auto rects = PlayerArea::FighterRects(perArea[area], owner.BattleCharasParent().size);
     auto& fighter = BattleCharactor::Create(owner.BattleCharasParent(), "Fighter" + std::to_string(i + 1),
                                             rects[placed[area]++], *objects_.effects, defer);
     fighter.Init(fighters[i].charactor);

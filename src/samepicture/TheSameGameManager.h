@@ -99,6 +99,7 @@ class TheSameGameManager : public engine::Behaviour, private TheSameGamePresente
   std::vector<core::Continuation> deferred_;
   float backToTitleIn_ = -1;
   bool leaving_ = false;
+  bool resultFocused_ = false;
 };
 
 }  // namespace doodle::samepicture

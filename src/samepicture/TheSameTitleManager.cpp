@@ -105,8 +105,8 @@ void TheSameTitleManager::refreshDisp() {
     hint = {"じゅんび OK！ 4にんで あそぼう", "Ready! Four players, one screen."};
   }
   objects_.hintText->SetText(hint);
-  // Light text with its shadow over the hills; gold says something is missing.
-  objects_.hintText->color = CanPlay() ? palette::White : palette::Gold;
+  // Red says something is missing.
+  objects_.hintText->color = CanPlay() ? palette::Forest : palette::Fire;
 }
 
 void TheSameTitleManager::WatchVideo() {
@@ -174,7 +174,7 @@ void TheSameTitleManager::EndFetch() {
 
 void TheSameTitleManager::Say(ui::MultilingualText text, bool trouble) {
   objects_.messageText->SetText(std::move(text));
-  objects_.messageText->color = trouble ? palette::Gold : palette::White;
+  objects_.messageText->color = trouble ? palette::Fire : palette::Ink;
 }
 
 }  // namespace doodle::samepicture

@@ -38,10 +38,10 @@ TheSameTitleManager& BuildTheSameTitleScene(engine::SceneContext& context, TheSa
          &o.onlineCharaUpButton);
   o.storedOnlineText = &layout::AddText(split, "storedOnlineText", {32, 168, 896, 40}, "", 32, palette::Stone);
 
-  o.hintText = &layout::AddText(root, "hintText", {160, 472, 960, 48}, "", 32, palette::Fire);
-  o.hintText->shadow = true;
-  o.messageText = &layout::AddText(root, "messageText", {160, 520, 960, 48}, "", 32, palette::Forest);
-  o.messageText->shadow = true;
+  // On paper: over the sky and the hills the coloured lines were hard to read.
+  engine::Node& notes = layout::Panel(root, "TheSameNotes", {160, 472, 960, 104}, palette::Paper);
+  o.hintText = &layout::AddText(notes, "hintText", {16, 4, 928, 48}, "", 32, palette::Fire);
+  o.messageText = &layout::AddText(notes, "messageText", {16, 52, 928, 48}, "", 32, palette::Forest);
 
   o.drawButton = &layout::Button(root, "drawButton", {160, 584, 256, 96}, ui::MultilingualText{"かく", "Draw"});
   o.watchVideoButton =

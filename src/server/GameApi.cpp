@@ -505,13 +505,17 @@ void GameApi::Like(const CallPtr& call, const std::string& id) {
         AnswerCount(call, "likeCount", *count, false);
       });
     }
-    db.Increment(counter, 1, std::numeric_limits<int64_t>::max(), {}, [this, call, likers](Result<int64_t> count) {
-      if (count) return AnswerCount(call, "likeCount", *count, true);
-      // Not counted, so the device may like again.
-      services_.redis->Run({{"SREM", likers, call->deviceId}}, [call, e = count.message()](RedisPool::Replies) {
-        call->Fail(503, "the store failed: " + e);
-      });
-    });
+    // Once per device: a failed count may still have been made (a replica slow to confirm it), and
+    // the device is let like again, so its next like must not count twice.
+    db.IncrementOnce(counter, "like-" + call->deviceId, 1, std::numeric_limits<int64_t>::max(), {},
+                     [this, call, likers](Result<int64_t> count) {
+                       if (count) return AnswerCount(call, "likeCount", *count, true);
+                       // Perhaps not counted, so the device may like again.
+                       services_.redis->Run({{"SREM", likers, call->deviceId}},
+                                            [call, e = count.message()](RedisPool::Replies) {
+                                              call->Fail(503, "the store failed: " + e);
+                                            });
+                     });
   });
 }
 
@@ -537,14 +541,15 @@ void GameApi::Report(const CallPtr& call, const std::string& id) {
                    withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kReportedCharactors, id}), **stored});
                    withdraw.push_back({*DatabasePath::Of({RemoteTreeLayout::kCharactors, id}), std::nullopt});
                  }
-                 db.Increment(counter, 1, store::RemoteRepository::kReportsToWithdraw, std::move(withdraw),
-                              [this, call, reporters](Result<int64_t> count) {
-                                if (count) return AnswerCount(call, "reportCount", *count, true);
-                                services_.redis->Run({{"SREM", reporters, call->deviceId}},
-                                                     [call, e = count.message()](RedisPool::Replies) {
-                                                       call->Fail(503, "the store failed: " + e);
-                                                     });
-                              });
+                 // Once per device, as a like is.
+                 db.IncrementOnce(counter, "report-" + call->deviceId, 1, store::RemoteRepository::kReportsToWithdraw,
+                                  std::move(withdraw), [this, call, reporters](Result<int64_t> count) {
+                                    if (count) return AnswerCount(call, "reportCount", *count, true);
+                                    services_.redis->Run({{"SREM", reporters, call->deviceId}},
+                                                         [call, e = count.message()](RedisPool::Replies) {
+                                                           call->Fail(503, "the store failed: " + e);
+                                                         });
+                                  });
                });
       });
 }

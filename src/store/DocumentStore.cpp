@@ -49,8 +49,8 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 DocumentStore::DocumentStore(platform::PreferenceStore& store, const engine::Clock& clock,
-                             std::filesystem::path dataFolder)
-    : store_(store), clock_(clock), dataFolder_(std::move(dataFolder)) {}
+                             const std::filesystem::path& dataFolder)
+    : store_(store), clock_(clock), dataFolder_(dataFolder) {}
 
 Result<std::optional<DocumentStore::Stored>> DocumentStore::Read(std::string_view key) {
   auto text = store_.Get(key);

@@ -17,7 +17,8 @@ namespace doodle::store {
 // and the player's data can still be recovered by hand.
 class DocumentStore {
  public:
-  DocumentStore(platform::PreferenceStore& store, const engine::Clock& clock, std::filesystem::path dataFolder);
+  // All three outlive it: it is made for each read, so it copies nothing.
+  DocumentStore(platform::PreferenceStore& store, const engine::Clock& clock, const std::filesystem::path& dataFolder);
 
   // The text is parsed in place and not kept: KeepAsideStored reads it again in the rare case it
   // must be kept aside.
@@ -43,7 +44,7 @@ class DocumentStore {
 
   platform::PreferenceStore& store_;
   const engine::Clock& clock_;
-  std::filesystem::path dataFolder_;
+  const std::filesystem::path& dataFolder_;
 };
 
 }  // namespace doodle::store

@@ -64,6 +64,8 @@ Result<redis::RedisOptions> RemoteDatabaseFactory::RedisOptionsFrom(const platfo
   options.readFromReplicas =
       settings.String("online.redis.readFromReplicas", "DOODLE_REDIS_READ_FROM_REPLICAS").value_or("false") == "true";
   options.replicaAcks = IntSetting(settings, "online.redis.replicaAcks", "DOODLE_REDIS_REPLICA_ACKS", 1, 0, 16);
+  options.replicaAckTimeoutMs =
+      IntSetting(settings, "online.redis.replicaAckTimeoutMs", "DOODLE_REDIS_REPLICA_ACK_TIMEOUT_MS", 250, 1, 600000);
   return options;
 }
 

@@ -47,6 +47,7 @@ struct CharactorList {
   static constexpr const char* prefix = RepositoryCharactor::kCharactorsPrefix;
   static constexpr const char* suffix = RepositoryCharactor::kCharactorsSuffix;
   static std::string_view Id(const Value& c) { return c->id; }
+  static Value Copy(const Value& c) { return CopyRecord(*c); }
   static void Write(const Value& c, platform::JsonWriter& w) { c->WriteJson(w); }
   static Result<Value> ReadOne(const platform::JsonValue& v) { return RecordLimits::ReadCharactor(v); }
   // ReadOne of a stored row: parsed in its own copy, which then becomes the picture.
@@ -191,8 +192,10 @@ Result<std::shared_ptr<const Repository::Services>> Repository::Installed() {
 
 Result<std::vector<core::CharactorPtr>> Repository::GetCharactors() {
   return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<std::vector<core::CharactorPtr>> {
-    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
     std::vector<core::CharactorPtr> list;
+    if (Status s = cache.charactors.Load(store, docs, &list); !s) return s.error();
+    if (list.size() == cache.charactors.values().size()) return list;
+    list.clear();
     list.reserve(cache.charactors.values().size());
     for (const auto& c : cache.charactors.values()) list.push_back(CopyRecord(*c));
     return list;

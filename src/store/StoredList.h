@@ -21,7 +21,8 @@ namespace doodle::store {
 // writes one entry; a document still stored whole is turned into a list in one transaction.
 //
 // Traits supply: Value, key, shape, Id(value), Write(value, writer), ReadOne(json) → Result<Value>,
-// and ReadDocument(json root, issues) → Result<std::vector<Value>> for a whole stored document.
+// and ReadDocument(json root, issues) → Result<std::vector<Value>> for a whole stored document;
+// optionally Copy(value) → Value for Load's copies.
 template <class Traits>
 class StoredList {
  public:
@@ -34,18 +35,21 @@ class StoredList {
   // Index of the first value with the id, or npos.
   size_t Find(std::string_view id) const {
     // Most lookups are of new ids: the count answers those without a scan.
-    if (idCounts_.find(id) == idCounts_.end()) return npos;
+    if (!MayHold(id)) return npos;
     for (size_t i = 0; i < values_.size(); ++i)
       if (Traits::Id(values_[i]) == id) return i;
     return npos;
   }
 
-  Status Load(platform::PreferenceStore& store, DocumentStore& docs) {
+  // With `copies`, a list read row by row also gets Traits::Copy of each value, made while the
+  // value is still in the processor's cache; any other read leaves it empty.
+  Status Load(platform::PreferenceStore& store, DocumentStore& docs, std::vector<Value>* copies = nullptr) {
     // A write that did not come through here (a repair, a test) makes the copy stale.
     if (Fresh(store)) return {};
     loaded_ = isList_ = false;
     SetValues({});
-    Status s = ReadStored(store, docs);
+    Status s = ReadStored(store, docs, copies);
+    if (!s && copies) copies->clear();
     if (!s) return s;
     loaded_ = true;
     revision_ = store.Revision(Traits::key);
@@ -123,7 +127,7 @@ class StoredList {
   }
 
  private:
-  Status ReadStored(platform::PreferenceStore& store, DocumentStore& docs) {
+  Status ReadStored(platform::PreferenceStore& store, DocumentStore& docs, std::vector<Value>* copies) {
     if (!store.KeepsLists()) return LoadDocument(store, docs);
     auto holdsList = store.HoldsList(Traits::key);
     if (!holdsList) return holdsList.error();
@@ -132,6 +136,7 @@ class StoredList {
     // row sends the read the slow way below, which keeps it aside.
     std::vector<Value> read;
     if (auto size = store.ListSize(Traits::key)) read.reserve(*size);
+    if (copies) copies->reserve(read.capacity());
     bool clean = true;
     platform::JsonReader reader;
     std::string scratch;
@@ -141,6 +146,8 @@ class StoredList {
         clean = false;
         return false;
       }
+      if constexpr (requires { Traits::Copy(*value); })
+        if (copies) copies->push_back(Traits::Copy(*value));
       read.push_back(std::move(*value));
       return true;
     });
@@ -150,6 +157,7 @@ class StoredList {
       isList_ = true;
       return {};
     }
+    if (copies) copies->clear();
     auto list = store.GetList(Traits::key);
     if (!list) return list.error();
     if (!*list) return LoadDocument(store, docs);
@@ -251,28 +259,40 @@ class StoredList {
     return {};
   }
 
+  // The id counts are built on the first lookup, not by every read of the list: a load that only
+  // hands the list out never needs them.
   void SetValues(std::vector<Value> values) {
     values_ = std::move(values);
     idCounts_.clear();
-    for (const Value& v : values_) ++idCounts_[std::string(Traits::Id(v))];
+    counted_ = false;
   }
   void AppendValue(Value value) {
-    ++idCounts_[std::string(Traits::Id(value))];
+    if (counted_) ++idCounts_[HashOf(Traits::Id(value))];
     values_.push_back(std::move(value));
   }
   void EraseValue(std::string_view id) {
-    auto count = idCounts_.find(id);
-    if (count == idCounts_.end()) return;
+    if (!MayHold(id)) return;
+    auto count = idCounts_.find(HashOf(id));
+    const size_t before = values_.size();
     EraseId(values_, id);
-    if (--count->second == 0) idCounts_.erase(count);
+    // A different id of the same hash leaves the list as it was, and its count stays.
+    if (values_.size() != before && --count->second == 0) idCounts_.erase(count);
   }
+  // Whether a value may have the id: false only when none has.
+  bool MayHold(std::string_view id) const {
+    if (!counted_) {
+      idCounts_.reserve(values_.size());
+      for (const Value& v : values_) ++idCounts_[HashOf(Traits::Id(v))];
+      counted_ = true;
+    }
+    return idCounts_.find(HashOf(id)) != idCounts_.end();
+  }
+  static size_t HashOf(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
-  struct IdHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
-  };
   std::vector<Value> values_;
-  std::unordered_map<std::string, int, IdHash, std::equal_to<>> idCounts_;
+  // Values by the hash of their id; ids that share a hash share a count.
+  mutable std::unordered_map<size_t, int> idCounts_;
+  mutable bool counted_ = false;
   bool loaded_ = false;
   bool isList_ = false;
   uint64_t revision_ = 0;

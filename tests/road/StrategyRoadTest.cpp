@@ -102,5 +102,34 @@ TEST_F(StrategyRoadTest, TitleToTeamsToBattleToTheEndAndBackToTheSameTeams) {
   ASSERT_TRUE(WaitForScene(scene::Title));
 }
 
+// Leaving a battle from its pause panel keeps the twelve characters the players picked.
+TEST_F(StrategyRoadTest, LeavingABattleReturnsToTheSameTeams) {
+  for (int kind : {3, 4, 5}) StoredCharactor(kind, 1500 + kind);
+  StartGame();
+  ASSERT_TRUE(game().Load(scene::StrategyBattleSelect));
+  ASSERT_TRUE(StepUntil([&] {
+    auto* left = game().Get<strategy::PlayerUI>("PlayerLeftUI");
+    return left && left->IsPoolBuilt();
+  }));
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(Press("PlayerLeftUI/Offered/" + std::to_string(i % 3)));
+    ASSERT_TRUE(Press("PlayerRightUI/Offered/" + std::to_string((i + 2) % 3)));
+  }
+  const auto teams = Teams()->CurrentTeams();
+  ASSERT_TRUE(Press("BattleButton"));
+  ASSERT_TRUE(WaitForScene(scene::StrategyBattle));
+  Seconds(1);
+  game().input().PushKeyPress(Key::Escape);
+  Frames(2);
+  ASSERT_TRUE(Shown("PausePanel"));
+  EXPECT_FALSE(Shown("LeaveNote")) << "only a gauntlet run ends by leaving";
+  ASSERT_TRUE(Press("LeaveButton"));
+  ASSERT_TRUE(WaitForScene(scene::StrategyBattleSelect));
+  ASSERT_NE(Teams(), nullptr);
+  EXPECT_EQ(Teams()->_leftBoss, teams.leftBoss);
+  EXPECT_EQ(Teams()->_rights, teams.rights);
+  EXPECT_TRUE(Shown("BattleButton"));
+}
+
 }  // namespace
 }  // namespace doodle::road

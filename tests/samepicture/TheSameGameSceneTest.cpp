@@ -7,6 +7,7 @@
 #include "core/Const.h"
 #include "engine/SceneTest.h"
 #include "engine/ui/Text.h"
+#include "samepicture/PlayerArea.h"
 #include "samepicture/TheSameInput.h"
 #include "samepicture/TheSameScenes.h"
 
@@ -199,7 +200,36 @@ TEST_F(TheSameGameSceneTest, ATimeOutWaitsForTheFirstHitAndThatAreaWinsAlone) {
   EXPECT_EQ(R().RoundCount(), rounds);
   EXPECT_EQ(R().Winner(), 2);
   EXPECT_TRUE(Shown("Area3ResultWinDisp"));
+  EXPECT_EQ(test_.Find("Area3Survivors")->children().size(), 1u) << "the winner's card shows who is left";
   EXPECT_TRUE(Shown("Area1LoseDisp"));
+  // Keys alone go on from here: the winner's Next has the focus.
+  const engine::Node* focused = test_.engine().focus().Focused();
+  EXPECT_EQ(focused ? focused->name() : "", "Area3ResultWinDispNextButton");
+  test_.PressKey(engine::Key::Return);
+  test_.Step();
+  EXPECT_EQ(leftForTitle_, 1);
+}
+
+// Four to six fighters once stood in two rows of 3× pictures that ran 44 px past their area.
+TEST_F(TheSameGameSceneTest, FightersFitTheirAreaAtWholeScalesWithoutOverlapping) {
+  Open(11, 11);
+  const engine::Vec2 space = test_.Find("Area1BattleCharas")->size;
+  for (size_t count : {1u, 3u, 4u, 6u, 8u, 9u, 12u, 21u}) {
+    const auto rects = PlayerArea::FighterRects(count, space);
+    ASSERT_EQ(rects.size(), count);
+    for (size_t i = 0; i < count; ++i) {
+      const engine::Rect& r = rects[i];
+      EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.Right() <= space.x && r.Bottom() <= space.y) << count << " #" << i;
+      const float picture = r.width - 20;
+      EXPECT_TRUE(picture == 50 || picture == 100 || picture == 150) << count << ": " << picture;
+      for (size_t j = 0; j < i; ++j) {
+        const engine::Rect& o = rects[j];
+        EXPECT_FALSE(r.x < o.Right() && o.x < r.Right() && r.y < o.Bottom() && o.y < r.Bottom())
+            << count << ": #" << i << " on #" << j;
+      }
+    }
+  }
+  EXPECT_EQ(PlayerArea::FighterRects(3, space)[0].width, 170) << "a few fighters stay big";
 }
 
 TEST_F(TheSameGameSceneTest, APoolTooSmallSaysSoAndGoesBack) {

@@ -94,7 +94,9 @@ ServerHarness::ServerHarness(ApiLimits limits) {
       std::string list;
       for (const auto& node : nodes) list += (list.empty() ? "" : ",") + node;
       config.settings.Set("online.redis.cluster", list);
+      config.settings.Set("online.redis.replicaAckTimeoutMs", std::to_string(store::testing::kTestReplicaAckTimeoutMs));
       direct.cluster = nodes;
+      direct.replicaAckTimeoutMs = store::testing::kTestReplicaAckTimeoutMs;
       direct.keyPrefix = prefix_;
     } else {
       config.settings.Set("online.redis.host", "127.0.0.1");

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <future>
+
 #include "platform/SqlitePreferenceStore.h"
 #include "store/LocalStore.h"
 #include "store/Repository.h"
@@ -122,11 +124,13 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
             SQLITE_OK);
   sqlite3_close(db);
   auto& sqlite = Reopen();
-  // Another connection holds the write lock, so the writer cannot land (or take back) anything
-  // before the reads below.
-  sqlite3* blocker = nullptr;
-  ASSERT_EQ(sqlite3_open((folder_ / platform::SqlitePreferenceStore::kDatabaseFile).c_str(), &blocker), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(blocker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  // The writer waits in the report of a write of its own until the reads below are done, so it
+  // cannot land (or take back) anything before them.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  // Let go on every way out, a failed assertion too: closing the store waits for its writer.
+  std::unique_ptr<std::promise<void>, void (*)(std::promise<void>*)> hold(&release, [](auto* p) { p->set_value(); });
+  sqlite.SetListEntriesLater({{"hold", {"[", "]"}, {"hold", "0"}}}, [released](Status) { released.wait(); });
 
   auto queue = std::make_shared<engine::MainThreadQueue>();
   std::vector<std::string> outcomes;
@@ -140,8 +144,7 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
   ASSERT_TRUE(merge("after").ok());
   EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("kept", "new", "refused", "after"));
   EXPECT_TRUE(outcomes.empty()) << "outcomes wait for the caller's frame";
-  ASSERT_EQ(sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
-  sqlite3_close(blocker);
+  hold.reset();
   sqlite.Flush();
   queue->Drain();
   EXPECT_THAT(outcomes, ElementsAre("new: ok", "refused: failed", "after: ok"));
@@ -157,8 +160,10 @@ TEST_F(CharactorRowsTest, AMergeHandedToTheWriterIsReadAtOnceAndAFailedOneIsTake
   EXPECT_TRUE(CorruptCopies().empty());
 }
 
-// The list is kept in memory; what callers do to the records they get must not reach it.
+// The list is kept in memory; what callers do to the records they get must not reach it, those of
+// the read that loads the list from disk included.
 TEST_F(CharactorRowsTest, RecordsHandedOutAndMergedAreNotTheCachedOnes) {
+  Reopen();
   auto merged = MakeCharactor("a");
   ASSERT_TRUE(Repository::MergeCharactor(merged).ok());
   merged->hitPoint = 1;
@@ -171,6 +176,16 @@ TEST_F(CharactorRowsTest, RecordsHandedOutAndMergedAreNotTheCachedOnes) {
   EXPECT_EQ(again->name, "らくがき");
   EXPECT_EQ(again->attackPoint, 120);
   EXPECT_NE(again, read[0]);
+
+  Reopen();
+  auto loading = *Repository::GetCharactors();
+  ASSERT_EQ(loading.size(), 1u);
+  loading[0]->name = "changed";
+  loading[0]->hitPoint = 1;
+  auto later = *Repository::GetCharactors();
+  EXPECT_EQ(later[0]->name, "らくがき");
+  EXPECT_EQ(later[0]->hitPoint, 900);
+  EXPECT_NE(later[0], loading[0]);
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ Status RivalFetch::Check(core::Charactor& c) {
 void RivalFetch::Start(std::set<std::string> excludedIds, int64_t nowTicks, Done done) {
   Cancel();
   excluded_ = std::move(excludedIds);
+  looks_.clear();
   found_.clear();
   done_ = std::move(done);
   running_ = true;
@@ -84,11 +85,13 @@ void RivalFetch::OnAnswer(uint64_t fetch, Result<Charactors> answer) {
     if (static_cast<int>(found_.size()) >= kRivalCount) break;
     if (!c) continue;
     if (excluded_.contains(c->id)) continue;  // the player's own, or one already picked
+    if (looks_.contains(c->name + '\n' + c->base64image)) continue;
     if (Status s = Check(*c); !s) {
       engine::Log::Warning("gauntlet: a fetched rival is dropped: " + s.message());
       continue;
     }
     excluded_.insert(c->id);
+    looks_.insert(c->name + '\n' + c->base64image);
     found_.push_back(std::move(c));
   }
   const int missing = kRivalCount - static_cast<int>(found_.size());

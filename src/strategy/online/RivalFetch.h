@@ -60,6 +60,8 @@ class RivalFetch {
   FetchRandom fetch_;
   Post post_;
   std::set<std::string> excluded_;
+  // Name and picture of each one picked: the same drawing entered twice is one rival, not two.
+  std::set<std::string> looks_;
   Charactors found_;
   Done done_;
   bool running_ = false;

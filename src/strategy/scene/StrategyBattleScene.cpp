@@ -95,12 +95,12 @@ ui::Button& BuildTopCentre(Node& root, StrategyBattleManager& manager, StrategyB
   return pause;
 }
 
-Node& BuildPausePanel(Node& root, StrategyBattleManager& manager) {
+Node& BuildPausePanel(Node& root, StrategyBattleManager& manager, bool gauntlet) {
   Node& pause = root.AddChild("PausePanel");
   pause.fillParent = true;
   pause.AddComponent<ui::Panel>(palette::WithAlpha(palette::Ink, 0.6f)).outlined = false;
   Node& card = pause.AddChild("PauseCard");
-  card.SetRect(400, 180, 480, 320);
+  card.SetRect(400, 164, 480, 352);
   card.AddComponent<ui::Panel>(palette::Paper);
   AddText(card, "PauseTitle", {32, 32, 416, 64}, ui::MultilingualText{"ポーズ", "Paused"}, 48, palette::Sea, false);
   ui::Button& resume =
@@ -110,6 +110,12 @@ Node& BuildPausePanel(Node& root, StrategyBattleManager& manager) {
   ui::Button& leave = AddButton(card, "LeaveButton", {64, 208, 352, 72},
                                 ui::MultilingualText{"バトルを やめる", "Leave the battle"}, palette::Paper);
   leave.AddListener([&manager] { manager.Leave(); });
+  // A gauntlet run does not survive leaving: say so before the press, not on the result screen.
+  if (gauntlet)
+    AddText(card, "LeaveNote", {16, 288, 448, 48},
+            ui::MultilingualText{"やめると この かちぬきは おわり。スコアは きろくされないよ",
+                                 "Leaving ends this run, and its score is not counted."},
+            16, palette::Fire, false);
   pause.SetActive(false);
   return pause;
 }
@@ -162,7 +168,7 @@ StrategyBattleManager* BuildStrategyBattleScene(engine::SceneContext& context, S
   widgets.right = &StrategyPlayerPanel::Create(hud, Side::Right, rules.Right(), rules.Left(),
                                                [owner](StrategyButton b) { owner->PersonPress(Side::Right, b); });
   BuildTopCentre(hud, manager, widgets);
-  widgets.pausePanel = &BuildPausePanel(root, manager);
+  widgets.pausePanel = &BuildPausePanel(root, manager, rules.Def().cpuLeft);
   manager.SetWidgets(widgets);
   return &manager;
 }

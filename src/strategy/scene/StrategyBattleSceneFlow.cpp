@@ -70,7 +70,12 @@ StrategySceneSetup FromSceneFlow(engine::Engine& engine) {
                                                             def.charactorsRight, ToBlockResult(r), nullptr);
     };
   }
-  setup.leave = [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); };
+  // Leaving a battle of two chosen teams goes back to them, as the end screen's back does; the
+  // players would otherwise pick all twelve again.
+  if (std::function<void()> back = Block::whenBattleEndBackButton; given && !def.cpuLeft && back)
+    setup.leave = back;
+  else
+    setup.leave = [owner] { shell::SceneChanger::Of(*owner).GoToTitle(); };
   return setup;
 }
 

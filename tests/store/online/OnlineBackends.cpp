@@ -65,6 +65,7 @@ std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name) {
       return owned;
     }
     options.cluster = std::move(nodes);
+    options.replicaAckTimeoutMs = kTestReplicaAckTimeoutMs;
   } else {
     const char* port = std::getenv("DOODLE_TEST_REDIS_PORT");
     if (!port || !*port) {

@@ -30,6 +30,9 @@ struct TestBackend {
 std::unique_ptr<TestBackend> MakeTestBackend(const std::string& name);
 // The nodes of the cluster scripts/with-redis-cluster started (DOODLE_TEST_REDIS_CLUSTER), or none.
 std::vector<std::string> TestClusterNodes();
+// A busy test machine can keep a replica from confirming a write for longer than a production
+// network would; the tests check what is acknowledged, not how fast.
+inline constexpr int kTestReplicaAckTimeoutMs = 1500;
 
 inline DatabasePath P(std::string_view text) { return *DatabasePath::Parse(text); }
 

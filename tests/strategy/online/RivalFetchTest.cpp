@@ -90,7 +90,7 @@ TEST_F(RivalFetchTest, SixGoodRecordsAreTheRivalsInOneRequest) {
   EXPECT_FALSE(fetch.IsRunning());
 }
 
-TEST_F(RivalFetchTest, RepeatsOwnAndBrokenRecordsAreAskedForAgainThenFilledWithSamples) {
+TEST_F(RivalFetchTest, RepeatsTwinsOwnAndBrokenRecordsAreAskedForAgainThenFilledWithSamples) {
   auto good = Fetched(2, "good");
   auto own = Fetched(3, "own");
   auto noHitPoints = Fetched(4, "noHitPoints");
@@ -100,10 +100,12 @@ TEST_F(RivalFetchTest, RepeatsOwnAndBrokenRecordsAreAskedForAgainThenFilledWithS
   auto badPicture = Fetched(5, "badPicture");
   badPicture->base64image = "bm90IGEgcGljdHVyZQ==";
   auto second = Fetched(6, "second");
+  // The same drawing entered again under another id.
+  auto twin = Fetched(2, "good");
 
   ScriptedStore store;
   store.answers.push_back(Charactors{good, good, own, noHitPoints, noSpeed, nullptr});
-  store.answers.push_back(Charactors{badPicture, second, good});
+  store.answers.push_back(Charactors{badPicture, second, good, twin});
   store.answers.push_back(Charactors{});
   RivalFetch fetch(store.Fetch(), Post());
   Begin(fetch, {own->id});
