@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/RenderableText.h"
+#include "app/Viewport.h"
 #include "engine/Palette.h"
 #include "engine/Utf8.h"
 #include "engine/ui/Button.h"
@@ -76,15 +77,31 @@ void Renderer::Draw(const engine::Engine& engine) {
   SDL_RenderGetScale(renderer_, &textScale_, &scaleY);
   if (textScale_ <= 0) textScale_ = 1;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  const SDL_Color clear = ToSdl(palette::Night, 1);
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(renderer_);
+  clearPending_ = true;
   overlays_.clear();
   for (engine::Scene* scene : engine.scenes().ScenesInDrawOrder()) DrawNode(scene->root(), 1);
   for (auto& overlay : overlays_) overlay();
   DrawFocusRing(engine);
+  BeforeDrawing(nullptr);
   text_.EndFrame();
   pictures_.EndFrame();
+}
+
+// Most screens start with a sky or a ground over the whole canvas: the clear under it would only
+// be painted over.
+void Renderer::BeforeDrawing(const SDL_FRect* opaqueCover) {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  float scaleX = 1, scaleY = 1;
+  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
+  // SDL truncates towards zero, so a cover that reaches the edges in floats still does in pixels.
+  if (opaqueCover && scaleX == 1 && scaleY == 1 && opaqueCover->x <= 0 && opaqueCover->y <= 0 &&
+      opaqueCover->x + opaqueCover->w >= static_cast<float>(Viewport::kLogicalWidth) &&
+      opaqueCover->y + opaqueCover->h >= static_cast<float>(Viewport::kLogicalHeight))
+    return;
+  const SDL_Color clear = ToSdl(palette::Night, 1);
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+  SDL_RenderClear(renderer_);
 }
 
 // Gold inside an ink edge, one UI pixel each, just outside the widget so its own outline shows.
@@ -128,10 +145,11 @@ void Renderer::Fill(Rect rect, Color color, float alpha) {
   if (rect.width <= 0 || rect.height <= 0) return;
   const SDL_Color c = ToSdl(color, alpha);
   if (c.a == 0) return;
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
   // Opaque fills skip blending: the software renderer fills far faster that way.
-  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   const SDL_FRect r = ToSdl(rect);
+  BeforeDrawing(c.a == 255 ? &r : nullptr);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderFillRectF(renderer_, &r);
 }
 
@@ -170,7 +188,12 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
   const Rect nodeRect = node.WorldRect();
   const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
                           nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
-  pictures_.Draw(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, node.WorldRotation(), centre);
+  const double degrees = node.WorldRotation();
+  const PictureCache::Copy copy =
+      pictures_.Prepare(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, degrees != 0);
+  if (!copy.texture) return;
+  BeforeDrawing(copy.opaque ? &copy.target : nullptr);
+  pictures_.Blit(copy, image.flipX, degrees, centre);
 }
 
 void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
@@ -180,6 +203,7 @@ void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, flo
   const float s = textScale_;
   const SDL_FRect target{std::round(x * s) / s, std::round(y * s) / s, static_cast<float>(texture.width) / s,
                          static_cast<float>(texture.height) / s};
+  BeforeDrawing(nullptr);
   SDL_RenderCopyF(renderer_, texture.texture, nullptr, &target);
 }
 
@@ -348,6 +372,7 @@ void Renderer::DrawColorPicker(const ui::ColorPicker& picker, Rect, float alpha)
       SDL_SetTextureColorMod(texture, 255, 255, 255);
       SDL_SetTextureAlphaMod(texture, alphaMod);
       const SDL_FRect target = ToSdl(rect);
+      BeforeDrawing(nullptr);
       SDL_RenderCopyF(renderer_, texture, nullptr, &target);
     }
     Outline(rect, palette::Ink, alpha);

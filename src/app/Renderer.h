@@ -38,6 +38,9 @@ class Renderer {
   bool hasFont() const { return text_.hasFont(); }
 
  private:
+  // The frame's clear, done before the first drawing unless that drawing covers the whole canvas
+  // with opaque pixels (opaqueCover, in canvas pixels).
+  void BeforeDrawing(const SDL_FRect* opaqueCover);
   void DrawNode(const engine::Node& node, float alpha);
   void DrawFocusRing(const engine::Engine& engine);
   void DrawPanel(const engine::ui::Panel& panel, engine::Rect rect, float alpha);
@@ -78,6 +81,7 @@ class Renderer {
   float squareHue_ = -1;
   double time_ = 0;
   float textScale_ = 1;  // output pixels per canvas pixel
+  bool clearPending_ = false;
   std::vector<std::function<void()>> overlays_;
 };
 
