@@ -46,6 +46,7 @@ void TheSameTitleManager::Start() {
     if (CanPlay() && hooks_.goToTheSameGame) hooks_.goToTheSameGame();
   });
   objects_.messageText->SetText("");
+  objects_.hintText->node().size.y = 96;
   resetCharaCount();
   refreshDisp();
 }
@@ -175,6 +176,8 @@ void TheSameTitleManager::EndFetch() {
 void TheSameTitleManager::Say(ui::MultilingualText text, bool trouble) {
   objects_.messageText->SetText(std::move(text));
   objects_.messageText->color = trouble ? palette::Fire : palette::Ink;
+  // The hint takes the whole panel until there is something to say under it.
+  objects_.hintText->node().size.y = 48;
 }
 
 }  // namespace doodle::samepicture
