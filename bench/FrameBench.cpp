@@ -2,6 +2,7 @@
 // window (clear, one copy of a 1280 × 720 canvas, present). Each screen runs as the game itself
 // (`--software-renderer --bench-frames`), so the figure is the whole frame a player waits for:
 // events, the step, drawing and the present. Run under Xvfb; `taskset -c 0,1` for two cores.
+// DOODLE_FRAME_BENCH_GAME names another build of the game, to set two builds side by side.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,9 +82,17 @@ void BM_GameFrame(benchmark::State& state, const std::string& scene) {
   std::filesystem::create_directories(data);
   const std::string frames = std::to_string(kFrames);
   const std::string dataDir = data.string();
-  std::vector<const char*> argv{
-      DOODLE_GAME_BINARY, "--software-renderer", "--mute",     "--bench-frames", frames.c_str(),
-      "--start-scene",    scene.c_str(),         "--data-dir", dataDir.c_str(),  nullptr};
+  const char* other = std::getenv("DOODLE_FRAME_BENCH_GAME");
+  std::vector<const char*> argv{other && *other ? other : DOODLE_GAME_BINARY,
+                                "--software-renderer",
+                                "--mute",
+                                "--bench-frames",
+                                frames.c_str(),
+                                "--start-scene",
+                                scene.c_str(),
+                                "--data-dir",
+                                dataDir.c_str(),
+                                nullptr};
   for (auto _ : state) {
     int out[2];
     if (pipe(out) != 0) {

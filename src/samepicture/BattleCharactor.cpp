@@ -85,7 +85,11 @@ engine::Sequence BattleCharactor::AttackSequence(engine::NodeRef target, bool is
     if (engine::Node* layer = effects_.Get()) {
       const engine::Rect at = node().WorldRect();
       engine::Node& panel = layer->AddChild("HissatsuFukidashi");
-      panel.SetRect(std::clamp(at.x - 40, 8.0f, engine::kCanvasWidth - 328), std::max(at.y - 56, 8.0f), 320, 56);
+      // Above the fighter but inside its own area, clear of the player's header and the others.
+      const engine::Rect area = node().parent() ? node().parent()->WorldRect()
+                                                : engine::Rect{0, 0, engine::kCanvasWidth, engine::kCanvasHeight};
+      panel.SetRect(std::clamp(at.x - 40, area.x + 8, std::max(area.x + 8, area.Right() - 328)),
+                    std::max(at.y - 56, area.y), 320, 56);
       panel.AddComponent<engine::ui::Panel>(palette::Gold).raycastTarget = false;
       const std::string move = charactor_->hissatsuwazaName.value_or(std::string());
       auto& text = panel.AddChild("text").AddComponent<engine::ui::Text>(

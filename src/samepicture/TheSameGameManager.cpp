@@ -109,6 +109,9 @@ void TheSameGameManager::Show() {
   // Full before the collecting phase starts the clock.
   const float fill = rules_->GetPhase() == GameRules::Phase::Opening ? 1.0f : rules_->GetTimer().Fill();
   if (objects_.timerFill) objects_.timerFill->scale = {fill, 1};
+  if (objects_.overtime)
+    objects_.overtime->SetActive(rules_->GetPhase() == GameRules::Phase::Collecting && rules_->GetTimer().IsEnd() &&
+                                 !rules_->IsCollectingOver());
   const bool opening = rules_->GetPhase() == GameRules::Phase::Opening;
   objects_.opening->SetActive(opening);
   // Hidden under the opening card and once the result has its own way on.

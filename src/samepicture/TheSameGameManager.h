@@ -37,6 +37,8 @@ struct TheSameGameHooks {
 struct TheSameGameObjects {
   std::array<PlayerArea*, PLAYER_AREA_COUNT> playerAreas{};
   engine::Node* timerFill = nullptr;
+  // Said on the empty strip while the clock is out and nobody has won yet.
+  engine::Node* overtime = nullptr;
   engine::Node* opening = nullptr;
   engine::ui::Text* openingText = nullptr;
   engine::Node* cannotStart = nullptr;

@@ -44,6 +44,15 @@ TheSameGameManager& BuildTheSameGameScene(engine::SceneContext& context, TheSame
   fill.SetRect(4, 4, 1208, 12);
   fill.AddComponent<ui::Image>(palette::Gold);
   objects.timerFill = &fill;
+  engine::Node& overtime = gauge.AddChild("Overtime");
+  overtime.SetRect(0, 0, 1216, 20);
+  for (const float x : {16.0f, 688.0f})
+    layout::AddText(
+        overtime, "OvertimeText", {x, 2, 512, 16},
+        ui::MultilingualText{"タイムアップ！ つぎに みつけた ひとで おわり", "Time's up! The next find ends it."}, 16,
+        palette::Gold);
+  overtime.SetActive(false);
+  objects.overtime = &overtime;
 
   engine::Node& opening =
       layout::Panel(root, "startCountdownDirector", {440, 240, 400, 240}, palette::Paper, true, true);

@@ -23,6 +23,22 @@ engine::Picture Drawing(int width, int height, unsigned seed) {
   return picture;
 }
 
+// The ways a picture may be filled: a drawing, a wholly opaque one (a sky), and a drawing with a
+// see-through frame of uneven widths round it (a character on its ground).
+enum class Fill { Drawing, Opaque, Framed };
+
+engine::Picture Picture(Fill fill, int width, int height, unsigned seed) {
+  engine::Picture picture = Drawing(width, height, seed);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      engine::Rgba8 p = picture.At(x, y);
+      if (fill == Fill::Opaque) p.a = 255;
+      if (fill == Fill::Framed && (x < 3 || y < 2 || x >= width - 4 || y >= height - 1)) p = {0, 0, 0, 0};
+      picture.Set(x, y, p);
+    }
+  return picture;
+}
+
 // A software renderer drawing into a surface of the window's usual format, over a busy background
 // so every blend shows.
 struct Canvas {
@@ -76,8 +92,9 @@ std::pair<int, int> Difference(const std::vector<uint32_t>& a, const std::vector
   return {largest, count};
 }
 
-// Every copy the cache prepares (enlarged, mirrored, tinted, on the first frame and once it has
-// settled) shows the same pixels as SDL's own scaled, tinted, mirrored or turned copy.
+// Every copy the cache prepares (enlarged, mirrored, tinted, cropped to what shows, without alpha,
+// on the first frame and once it has settled) shows the same pixels as SDL's own scaled, tinted,
+// mirrored or turned copy.
 TEST(PictureCacheTest, CopiesShowWhatSdlsOwnScalingShows) {
   const struct {
     int width, height;
@@ -89,6 +106,7 @@ TEST(PictureCacheTest, CopiesShowWhatSdlsOwnScalingShows) {
       {50, 50, {100, 100, 50, 50}},              // its own size
       {7, 3, {-9.5f, 200, 23, 11}},              // partly off the canvas
       {16, 8, {300, 250, 160, 80}},              // a tile at 10×
+      {16, 8, {-0.5f, -1.5f, 160, 80}},          // at the corner, truncated towards zero
   };
   const struct {
     SDL_Color tint;
@@ -99,28 +117,46 @@ TEST(PictureCacheTest, CopiesShowWhatSdlsOwnScalingShows) {
   Canvas expected, actual;
   ASSERT_TRUE(expected.renderer && actual.renderer) << SDL_GetError();
   unsigned seed = 1;
-  for (const auto& size : sizes)
-    for (const auto& tint : tints)
-      for (bool flipX : {false, true})
-        for (double degrees : {0.0, 17.5}) {
-          const engine::Picture picture = Drawing(size.width, size.height, seed++);
-          const SDL_FPoint centre{size.target.w / 2, size.target.h};
-          expected.Clear();
-          DrawPlainly(expected.renderer, picture, tint.tint, size.target, flipX, degrees, centre);
-          const std::vector<uint32_t> want = expected.Pixels();
-          PictureCache cache(actual.renderer);
-          // Frame one copies through SDL's path, frame two from the prepared texture.
-          for (int frame = 0; frame < 2; ++frame) {
-            actual.Clear();
-            cache.Draw(picture, tint.tint, size.target, flipX, degrees, centre);
-            const auto [largest, count] = Difference(want, actual.Pixels());
-            EXPECT_LE(largest, tint.tolerance)
-                << size.width << "x" << size.height << " onto " << size.target.w << "x" << size.target.h << " tint "
-                << int(tint.tint.a) << " flip " << flipX << " turned " << degrees << " frame " << frame << ": " << count
-                << " pixels differ";
-            cache.EndFrame();
+  for (Fill fill : {Fill::Drawing, Fill::Opaque, Fill::Framed})
+    for (const auto& size : sizes)
+      for (const auto& tint : tints)
+        for (bool flipX : {false, true})
+          for (double degrees : {0.0, 17.5}) {
+            const engine::Picture picture = Picture(fill, size.width, size.height, seed++);
+            const SDL_FPoint centre{size.target.w / 2, size.target.h};
+            expected.Clear();
+            DrawPlainly(expected.renderer, picture, tint.tint, size.target, flipX, degrees, centre);
+            const std::vector<uint32_t> want = expected.Pixels();
+            PictureCache cache(actual.renderer);
+            // Frame one copies through SDL's path, frame two from the prepared texture.
+            for (int frame = 0; frame < 2; ++frame) {
+              actual.Clear();
+              cache.Draw(picture, tint.tint, size.target, flipX, degrees, centre);
+              const auto [largest, count] = Difference(want, actual.Pixels());
+              EXPECT_LE(largest, tint.tolerance)
+                  << "fill " << static_cast<int>(fill) << " " << size.width << "x" << size.height << " onto "
+                  << size.target.w << "x" << size.target.h << " tint " << int(tint.tint.a) << " flip " << flipX
+                  << " turned " << degrees << " frame " << frame << ": " << count << " pixels differ";
+              cache.EndFrame();
+            }
           }
-        }
+}
+
+// An opaque picture fading out and back in blends like SDL's own copy at every alpha, and copies
+// unblended again once it is back at full alpha.
+TEST(PictureCacheTest, AnOpaquePictureFadesAndComesBack) {
+  Canvas expected, actual;
+  PictureCache cache(actual.renderer);
+  const engine::Picture sky = Picture(Fill::Opaque, 40, 30, 7);
+  const SDL_FRect target{10, 20, 160, 120};
+  for (Uint8 alpha : {255, 255, 128, 1, 128, 255, 255}) {
+    expected.Clear();
+    DrawPlainly(expected.renderer, sky, {255, 255, 255, alpha}, target, false, 0, {});
+    actual.Clear();
+    cache.Draw(sky, {255, 255, 255, alpha}, target, false);
+    EXPECT_EQ(Difference(expected.Pixels(), actual.Pixels()).second, 0) << "alpha " << int(alpha);
+    cache.EndFrame();
+  }
 }
 
 // A picture painted in place shows its new pixels in every prepared copy on the next frame.

@@ -190,10 +190,12 @@ TEST_F(TheSameGameSceneTest, ATimeOutWaitsForTheFirstHitAndThatAreaWinsAlone) {
   test_.StepSeconds(32);
   EXPECT_EQ(R().GetPhase(), Rules::Phase::Collecting);
   EXPECT_EQ(test_.Get<engine::ui::Text>("Area3countDownText")->DisplayText(), "1");
+  EXPECT_TRUE(Shown("Overtime")) << "the board says why it still waits";
   const engine::Vec2 finger = CentreOf(2, SlotOf(2, true));
   test_.input().PushPointerDown(1, finger.x, finger.y);
   test_.Step();
   EXPECT_TRUE(R().IsCollectingOver());
+  EXPECT_FALSE(Shown("Overtime"));
   const int rounds = R().RoundCount();
   for (int i = 0; i < 60 * 10 && R().GetPhase() != Rules::Phase::Result; ++i) test_.Step();
   ASSERT_EQ(R().GetPhase(), Rules::Phase::Result);

@@ -22,10 +22,9 @@ ScoutCharaButtton& ScoutCharaButtton::Create(engine::Node& parent, std::string n
   const float side = rect.width - 32;
   self._image = layout::AddImage(node, prefix + "/Image", {16, 16, side, side}).node().Ref();
   self._typeIconImage = layout::AddImage(node, prefix + "/Type", {rect.width - 40, 8, 28, 28}).node().Ref();
-  self._nameText =
-      layout::AddText(node, prefix + "/Name", {8, side + 24, rect.width - 16, rect.height - side - 32}, "", 20)
-          .node()
-          .Ref();
+  self._nameText = layout::AddText(node, prefix + "/Name", {8, side + 16, rect.width - 16, 40}, "", 16).node().Ref();
+  // What the scouted one would take to summon: the one number a player can weigh here.
+  self._costText = layout::AddText(node, prefix + "/Cost", {8, side + 60, rect.width - 16, 24}, "", 16).node().Ref();
   return self;
 }
 
@@ -36,6 +35,8 @@ void ScoutCharaButtton::Init(core::CharactorPtr charactor, std::function<void(co
   if (auto* image = layout::Component<ui::Image>(_image)) image->picture = charactor_->GetSprite().texture;
   if (auto* type = layout::Component<ui::Image>(_typeIconImage)) type->color = charactor_->GetZokuseiColor();
   layout::SetText(_nameText, charactor_->name);
+  const std::string cost = std::to_string(charactor_->GetCost());
+  layout::SetText(_costText, layout::Both("コスト" + cost, "Cost " + cost));
   core::CharactorPtr chosen = charactor_;
   layout::SetOnClick(_button, [chosen, onClick = std::move(onClick)] {
     if (onClick) onClick(chosen);

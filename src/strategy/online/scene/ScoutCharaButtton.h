@@ -10,8 +10,9 @@
 
 namespace doodle::strategy::online {
 
-// One beaten rival on the scout screen: its picture, element mark and name, pressable as a whole.
-// Children of the node made by Create: "<name>/Image", "<name>/Type", "<name>/Name".
+// One beaten rival on the scout screen: its picture, element mark, name and cost, pressable as a
+// whole. Children of the node made by Create: "<name>/Image", "<name>/Type", "<name>/Name",
+// "<name>/Cost".
 class ScoutCharaButtton : public engine::Behaviour {
  public:
   static ScoutCharaButtton& Create(engine::Node& parent, std::string name, engine::Rect rect);
@@ -19,7 +20,7 @@ class ScoutCharaButtton : public engine::Behaviour {
   void Init(core::CharactorPtr charactor, std::function<void(const core::CharactorPtr&)> onClick);
   const core::CharactorPtr& charactor() const { return charactor_; }
 
-  engine::NodeRef _image, _button, _typeIconImage, _nameText;
+  engine::NodeRef _image, _button, _typeIconImage, _nameText, _costText;
 
  private:
   core::CharactorPtr charactor_;

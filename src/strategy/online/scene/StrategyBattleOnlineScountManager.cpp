@@ -30,7 +30,7 @@ void StrategyBattleOnlineScountManager::Build(engine::SceneContext& context) {
     m._scountCharaButtons.push_back(
         &ScoutCharaButtton::Create(root, "ScoutCharaButton" + std::to_string(i), {x, 200, kWidth, 256}));
   }
-  m._messageText = &layout::AddText(root, "messageText", {160, 480, 960, 56}, "", 28, palette::Gold);
+  m._messageText = &layout::AddText(root, "messageText", {96, 480, 1088, 80}, "", 32, palette::White);
   m._messageText->shadow = true;
   m._toStandByButton =
       &layout::AddButton(root, "toStandByButton", {448, 584, 384, 96}, layout::Both("つぎへ", "Next"), {}, 40);
@@ -53,7 +53,12 @@ void StrategyBattleOnlineScountManager::Start() {
     button.node().SetActive(shown);
     if (shown) button.Init(rivals[i], [this](const core::CharactorPtr& c) { Scout(c); });
   }
-  if (!rivals.empty()) return;
+  if (!rivals.empty()) {
+    _messageText->SetText(
+        layout::Both("えらんだ キャラは なかまに なるよ。つぎの たたかいの まえに いれかえられるよ",
+                     "Whoever you pick joins you, and can be swapped into your team before a battle."));
+    return;
+  }
   // Nobody to scout: the rivals were never stored. The standby fetches new ones.
   _messageText->SetText(layout::Both("スカウトできる キャラが いないよ", "There is nobody to scout this time."));
   _toStandByButton->node().SetActive(true);

@@ -23,7 +23,9 @@ namespace {
 constexpr float kLabelHeight = 28;
 // The labels keep clear of the focus ring drawn two UI pixels round a slot.
 constexpr float kLabelTextHeight = kLabelHeight - 8;
-constexpr float kSlotHeight = 124;
+// Pictures draw at whole scales: 112 still shows a chosen one at 1×, and the 12 pixels it gives
+// the offered list lift its pictures from below 1× to 1×.
+constexpr float kSlotHeight = 112;
 constexpr float kGap = 8;
 constexpr float kControlsHeight = 48;
 constexpr float kMinEntryHeight = 64;
@@ -65,7 +67,7 @@ PlayerUI& PlayerUI::Create(engine::Node& parent, std::string name, engine::Rect 
             .Ref());
   }
 
-  const float controlsY = kLabelHeight + kSlotHeight + kGap;
+  const float controlsY = ControlsTop();
   if (look.withDrawButton) {
     auto& draw = layout::AddButton(node, name + "/Draw", {0, controlsY, 240, kControlsHeight},
                                    layout::Both("えを かいて いれる", "Draw into the slot"), {}, 16);
@@ -100,6 +102,8 @@ PlayerUI& PlayerUI::Create(engine::Node& parent, std::string name, engine::Rect 
   picker.perPage = look.columns * look.rows;
   return picker;
 }
+
+float PlayerUI::ControlsTop() { return kLabelHeight + kSlotHeight + kGap; }
 
 void PlayerUI::Init(GetBoss getBoss, SetBoss setBoss, GetMobs getCharactors, SetMobs setCharactors,
                     std::vector<core::CharactorPtr> charactorsPool, OnDraw onDrawButton, int type) {

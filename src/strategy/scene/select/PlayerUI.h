@@ -54,6 +54,8 @@ class PlayerUI : public engine::Behaviour {
   static constexpr size_t kOfferedPerFrame = 6;
 
   static PlayerUI& Create(engine::Node& parent, std::string name, engine::Rect rect, Look look);
+  // Where Create puts the row of the draw and page buttons, from the picker's top.
+  static float ControlsTop();
   static PlayerUI& Create(engine::Node& parent, std::string name, engine::Rect rect) {
     return Create(parent, std::move(name), rect, Look{});
   }

@@ -63,9 +63,9 @@ void BuildStrategyBattleSelectScene(engine::SceneContext& context) {
   m.PlayerLeftUI = left.Ref();
   m.PlayerRightUI = right.Ref();
   // Each side's name between its draw button and its page buttons.
-  const float labelY = kPickerTop + 156;
-  ShadowText(root, "Player1Label", {24 + 248, labelY, 112, 56}, "1P", 48, palette::Fire);
-  ShadowText(root, "Player2Label", {engine::kCanvasWidth - 24 - kPickerWidth + 248, labelY, 112, 56}, "2P", 48,
+  const float labelY = kPickerTop + PlayerUI::ControlsTop();
+  ShadowText(root, "Player1Label", {24 + 248, labelY, 112, 48}, "1P", 48, palette::Fire);
+  ShadowText(root, "Player2Label", {engine::kCanvasWidth - 24 - kPickerWidth + 248, labelY, 112, 48}, "2P", 48,
              palette::Sea);
 
   // Who plays 2P; two people by default.
