@@ -67,6 +67,8 @@ void BM_StrategyRenderedFrame(benchmark::State& state) {
       }
     for (int i = 0; i < 30; ++i) engine.Step(1.0f / 60);
     app::Renderer renderer(sdl, app::TextCache::DefaultFontFile());
+    // As the game draws: only what changed, where the window keeps its pixels.
+    renderer.KeepFrames((*window)->keepsFrames());
     std::vector<double> frames;
     // The frame without handing it to the window: what the game itself spends.
     std::vector<double> ours;
@@ -84,7 +86,7 @@ void BM_StrategyRenderedFrame(benchmark::State& state) {
       // SDL draws what was queued when it is flushed: that is still the game's own time.
       SDL_RenderFlush(sdl);
       const auto drawn = Clock::now();
-      (*window)->Present();
+      (*window)->Present(renderer.Damage());
       stepping += ms(start, stepped);
       drawing += ms(stepped, drawn);
       ours.push_back(ms(start, drawn));

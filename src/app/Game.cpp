@@ -79,6 +79,8 @@ struct Session {
       return;
     }
     if (event.type == SDL_WINDOWEVENT) {
+      // Shown, exposed, resized: the window may no longer hold the last frame.
+      renderer->Invalidate();
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           window->Resized();
@@ -147,9 +149,10 @@ struct Session {
     if (engine->input().WasKeyPressed(engine::Key::F11)) window->ToggleFullscreen();
     SyncTextInput();
     window->BeginCanvas(ScreenshotDue());
+    renderer->KeepFrames(window->keepsFrames());
     renderer->Draw(*engine);
     TakeScreenshots();
-    window->Present();
+    window->Present(renderer->Damage());
   }
 };
 

@@ -111,6 +111,18 @@ Status GameWindow::SaveScreenshot(const std::filesystem::path& file) {
   return {};
 }
 
+void GameWindow::Present(const std::vector<SDL_Rect>& damage) {
+  const bool whole = damage.size() == 1 && damage[0].x <= 0 && damage[0].y <= 0 &&
+                     damage[0].w >= Viewport::kLogicalWidth && damage[0].h >= Viewport::kLogicalHeight;
+  if (!direct_ || whole) {
+    Present();
+    return;
+  }
+  SDL_RenderFlush(renderer_);
+  if (damage.empty()) return;  // the window already shows this frame
+  if (SDL_UpdateWindowSurfaceRects(window_, damage.data(), static_cast<int>(damage.size())) != 0) Present();
+}
+
 void GameWindow::Present() {
   if (direct_) {
     SDL_RenderPresent(renderer_);

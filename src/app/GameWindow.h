@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/AppOptions.h"
 #include "app/Viewport.h"
@@ -38,6 +39,11 @@ class GameWindow {
   // Writes what the canvas holds now as a PNG.
   Status SaveScreenshot(const std::filesystem::path& file);
   void Present();
+  // Shows only the damaged parts of the canvas where the window keeps its pixels (keepsFrames);
+  // nothing at all when no part changed.
+  void Present(const std::vector<SDL_Rect>& damage);
+  // The render target holds the last frame drawn, unscaled, until the next window event.
+  bool keepsFrames() const { return direct_; }
 
  private:
   GameWindow() = default;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/TextureGeneration.h"
 #include "engine/Log.h"
 
 namespace doodle::app {
@@ -166,6 +167,7 @@ bool PictureCache::Upload(Entry& entry, const engine::Picture& picture, const Ke
     for (uint32_t& texel : texels_) texel &= 0x00FFFFFFu;
   }
   SDL_UpdateTexture(entry.texture, nullptr, texels_.data(), made.width * 4);
+  entry.generation = NextTextureGeneration();
   if (entry.faded) SDL_DestroyTexture(entry.faded);
   entry.faded = nullptr;
   entry.width = made.width;
@@ -181,6 +183,7 @@ bool PictureCache::UploadFaded(Entry& entry, const engine::Picture& picture, con
   entry.faded = Reshaped(entry.faded, format_, made.width, made.height, picture.pointFilter);
   if (!entry.faded) return false;
   SDL_UpdateTexture(entry.faded, nullptr, texels_.data(), made.width * 4);
+  entry.fadedGeneration = NextTextureGeneration();
   return true;
 }
 
@@ -206,6 +209,9 @@ PictureCache::Entry* PictureCache::Find(const Key& key, const engine::Picture& p
       for (SDL_Texture* texture : {entry.texture, entry.faded})
         if (texture) SDL_SetTextureScaleMode(texture, picture.pointFilter ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
       entry.pointFilter = picture.pointFilter;
+      // Scaled copies sample differently now.
+      entry.generation = NextTextureGeneration();
+      entry.fadedGeneration = NextTextureGeneration();
     }
   } else {
     if (!Upload(entry, picture, key)) return nullptr;
@@ -225,6 +231,7 @@ PictureCache::Copy PictureCache::Prepare(const engine::Picture& picture, SDL_Col
   const Key base{&picture, 0, 0, false, kNoTint};
   auto use = [&](const Entry* entry, Uint8 alpha) {
     copy.texture = entry ? TextureAt(*entry, alpha) : nullptr;
+    if (entry) copy.generation = copy.texture == entry->faded ? entry->fadedGeneration : entry->generation;
     copy.opaque = entry && entry->opaque && alpha == 255 && !rotated;
   };
   // SDL's software copy truncates the target's size to whole pixels.

@@ -43,7 +43,8 @@ class PictureCache {
     // edges, which blending would only read and skip.
     bool cropped = false;
     SDL_Rect source{};
-    bool opaque = false;  // replaces every pixel of target
+    bool opaque = false;      // replaces every pixel of target
+    uint64_t generation = 0;  // of the texture's pixels, see NextTextureGeneration
   };
   // The same, tinted by `tint` (colour and alpha), mirrored when flipX; a rotated copy keeps its
   // flip for SDL to do, since SDL mirrors while rotating.
@@ -67,6 +68,7 @@ class PictureCache {
     SDL_Texture* faded = nullptr;    // an opaque picture drawn at less than full alpha blends from this
     int width = 0, height = 0;
     SDL_Rect visible{};  // the texels that are not wholly see-through
+    uint64_t generation = 0, fadedGeneration = 0;
     uint64_t hash = 0;
     bool pointFilter = true;
     bool opaque = false;

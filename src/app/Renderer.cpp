@@ -26,6 +26,9 @@ namespace ui = engine::ui;
 namespace {
 
 constexpr float kU = Renderer::kUiPixel;
+constexpr SDL_Rect kCanvas{0, 0, Viewport::kLogicalWidth, Viewport::kLogicalHeight};
+// More separate changed parts than this are drawn as their one bounding part.
+constexpr size_t kMostDamageParts = 16;
 
 SDL_Color ToSdl(Color c, float alpha) {
   auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
@@ -69,6 +72,11 @@ Renderer::Renderer(SDL_Renderer* renderer, const std::filesystem::path& fontFile
 
 Renderer::~Renderer() = default;
 
+void Renderer::KeepFrames(bool keeps) {
+  if (!keeps) lastValid_ = false;
+  keepFrames_ = keeps;
+}
+
 void Renderer::Draw(const engine::Engine& engine) {
   time_ = engine.time().unscaledTime;
   // A window smaller than the canvas draws at its own size (GameWindow scales the output): text
@@ -76,32 +84,180 @@ void Renderer::Draw(const engine::Engine& engine) {
   float scaleY = 1;
   SDL_RenderGetScale(renderer_, &textScale_, &scaleY);
   if (textScale_ <= 0) textScale_ = 1;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  clearPending_ = true;
+  ops_.clear();
+  Op clear;
+  clear.kind = Op::Kind::Clear;
+  clear.color = ToSdl(palette::Night, 1);
+  clear.color.a = 255;
+  clear.target = {0, 0, static_cast<float>(kCanvas.w), static_cast<float>(kCanvas.h)};
+  clear.opaque = true;
+  Add(clear);
   overlays_.clear();
   for (engine::Scene* scene : engine.scenes().ScenesInDrawOrder()) DrawNode(scene->root(), 1);
   for (auto& overlay : overlays_) overlay();
   DrawFocusRing(engine);
-  BeforeDrawing(nullptr);
+  FindDamage();
+  // Most screens start with a sky or a ground over the whole canvas: the clear under it would only
+  // be painted over. SDL truncates towards zero, so a cover that reaches the edges in floats still
+  // does in pixels.
+  const SDL_FRect* cover = ops_.size() > 1 && ops_[1].opaque ? &ops_[1].target : nullptr;
+  const bool covered = cover && textScale_ == 1 && scaleY == 1 && cover->x <= 0 && cover->y <= 0 &&
+                       cover->x + cover->w >= static_cast<float>(kCanvas.w) &&
+                       cover->y + cover->h >= static_cast<float>(kCanvas.h);
+  const bool whole = damage_.size() == 1 && SDL_RectEquals(&damage_[0], &kCanvas);
+  for (const SDL_Rect& part : damage_) {
+    if (!whole) SDL_RenderSetClipRect(renderer_, &part);
+    for (const Op& op : ops_) {
+      if (op.kind == Op::Kind::Clear && covered) continue;
+      if (whole || SDL_HasIntersection(&op.bounds, &part)) Submit(op, whole ? nullptr : &part);
+    }
+  }
+  if (!whole) SDL_RenderSetClipRect(renderer_, nullptr);
+  lastOps_.swap(ops_);
+  lastValid_ = keepFrames_;
   text_.EndFrame();
   pictures_.EndFrame();
 }
 
-// Most screens start with a sky or a ground over the whole canvas: the clear under it would only
-// be painted over.
-void Renderer::BeforeDrawing(const SDL_FRect* opaqueCover) {
-  if (!clearPending_) return;
-  clearPending_ = false;
-  float scaleX = 1, scaleY = 1;
-  SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-  // SDL truncates towards zero, so a cover that reaches the edges in floats still does in pixels.
-  if (opaqueCover && scaleX == 1 && scaleY == 1 && opaqueCover->x <= 0 && opaqueCover->y <= 0 &&
-      opaqueCover->x + opaqueCover->w >= static_cast<float>(Viewport::kLogicalWidth) &&
-      opaqueCover->y + opaqueCover->h >= static_cast<float>(Viewport::kLogicalHeight))
+bool Renderer::Op::operator==(const Op& o) const {
+  auto same = [](const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
+  return kind == o.kind && blend == o.blend && color.r == o.color.r && color.g == o.color.g && color.b == o.color.b &&
+         color.a == o.color.a && same(target, o.target) && texture == o.texture && generation == o.generation &&
+         cropped == o.cropped && (!cropped || SDL_RectEquals(&source, &o.source)) && degrees == o.degrees &&
+         centre.x == o.centre.x && centre.y == o.centre.y && flip == o.flip;
+}
+
+void Renderer::Add(Op op) {
+  // Whole pixels round the target, a pixel wider than SDL's own rounding; a turned copy takes
+  // the box round its target turned either way, and a little more for SDL's turned surface.
+  float left = op.target.x, top = op.target.y, right = op.target.x + op.target.w, bottom = op.target.y + op.target.h;
+  float margin = 1;
+  if (op.degrees != 0) {
+    const float cx = op.target.x + op.centre.x, cy = op.target.y + op.centre.y;
+    left = right = cx;
+    top = bottom = cy;
+    for (double degrees : {op.degrees, -op.degrees}) {
+      const double turn = degrees * M_PI / 180;
+      const float c = static_cast<float>(std::cos(turn)), s = static_cast<float>(std::sin(turn));
+      for (float x : {op.target.x, op.target.x + op.target.w})
+        for (float y : {op.target.y, op.target.y + op.target.h}) {
+          const float tx = cx + (x - cx) * c - (y - cy) * s, ty = cy + (x - cx) * s + (y - cy) * c;
+          left = std::min(left, tx);
+          right = std::max(right, tx);
+          top = std::min(top, ty);
+          bottom = std::max(bottom, ty);
+        }
+    }
+    margin = 3;
+  }
+  const SDL_Rect box{static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
+                     static_cast<int>(std::ceil(right + margin) - std::floor(left - margin)),
+                     static_cast<int>(std::ceil(bottom + margin) - std::floor(top - margin))};
+  if (!SDL_IntersectRect(&box, &kCanvas, &op.bounds)) op.bounds = {0, 0, 0, 0};
+  if (op.kind == Op::Kind::Copy) {
+    int width = 0, height = 0;
+    SDL_QueryTexture(op.texture, nullptr, nullptr, &width, &height);
+    if (op.cropped) width = op.source.w, height = op.source.h;
+    op.scaled = static_cast<int>(op.target.w) != width || static_cast<int>(op.target.h) != height;
+  }
+  ops_.push_back(op);
+}
+
+// Where this frame's list differs from the last one's, as disjoint rects: a pixel outside them is
+// touched by the same drawings in the same order as last frame, so it already shows this frame.
+void Renderer::FindDamage() {
+  damage_.clear();
+  if (!keepFrames_ || !lastValid_) {
+    damage_.push_back(kCanvas);
     return;
-  const SDL_Color clear = ToSdl(palette::Night, 1);
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-  SDL_RenderClear(renderer_);
+  }
+  // Past a few dozen changed drawings, piecing the damage together costs more than it saves.
+  constexpr size_t kMostParts = 4 * kMostDamageParts;
+  std::vector<SDL_Rect> parts;
+  auto add = [&parts](const Op& op) {
+    if (op.bounds.w > 0 && op.bounds.h > 0 && parts.size() <= kMostParts) parts.push_back(op.bounds);
+  };
+  const size_t count = ops_.size(), lastCount = lastOps_.size();
+  if (count == lastCount) {
+    for (size_t i = 0; i < count; ++i)
+      if (!(ops_[i] == lastOps_[i])) {
+        add(ops_[i]);
+        add(lastOps_[i]);
+      }
+  } else {
+    // Something appeared or went: what the two lists share at either end stays.
+    size_t head = 0, tail = 0;
+    while (head < std::min(count, lastCount) && ops_[head] == lastOps_[head]) ++head;
+    while (tail < std::min(count, lastCount) - head && ops_[count - 1 - tail] == lastOps_[lastCount - 1 - tail]) ++tail;
+    for (size_t i = head; i < count - tail; ++i) add(ops_[i]);
+    for (size_t i = head; i < lastCount - tail; ++i) add(lastOps_[i]);
+  }
+  if (parts.size() > kMostParts) {
+    damage_.push_back(kCanvas);
+    return;
+  }
+  // Disjoint, so nothing is drawn twice, and holding every resampled copy they touch whole.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const Op& op : ops_) {
+      if (!op.scaled) continue;
+      for (SDL_Rect& part : parts) {
+        SDL_Rect joined;
+        if (!SDL_HasIntersection(&op.bounds, &part)) continue;
+        SDL_UnionRect(&part, &op.bounds, &joined);
+        if (SDL_RectEquals(&joined, &part)) continue;
+        part = joined;
+        changed = true;
+      }
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+      for (size_t j = i + 1; j < parts.size(); ++j) {
+        if (!SDL_HasIntersection(&parts[i], &parts[j])) continue;
+        SDL_UnionRect(&parts[i], &parts[j], &parts[i]);
+        parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+        j = i;
+        changed = true;
+      }
+  }
+  long area = 0;
+  for (const SDL_Rect& part : parts) area += static_cast<long>(part.w) * part.h;
+  // Drawing most of the canvas in pieces costs more than drawing it whole.
+  if (area * 2 > static_cast<long>(kCanvas.w) * kCanvas.h || parts.size() > kMostDamageParts)
+    damage_.push_back(kCanvas);
+  else
+    damage_ = std::move(parts);
+}
+
+void Renderer::Submit(const Op& op, const SDL_Rect* clip) {
+  switch (op.kind) {
+    case Op::Kind::Clear:
+      SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+      if (!clip) {
+        SDL_RenderClear(renderer_);
+        return;
+      }
+      // A clear ignores the clip; the same colour filled unblended gives the same pixels.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_RenderFillRect(renderer_, clip);
+      return;
+    case Op::Kind::Fill:
+      SDL_SetRenderDrawColor(renderer_, op.color.r, op.color.g, op.color.b, op.color.a);
+      SDL_SetRenderDrawBlendMode(renderer_, op.blend);
+      SDL_RenderFillRectF(renderer_, &op.target);
+      return;
+    case Op::Kind::Copy:
+      SDL_SetTextureBlendMode(op.texture, op.blend);
+      SDL_SetTextureColorMod(op.texture, op.color.r, op.color.g, op.color.b);
+      SDL_SetTextureAlphaMod(op.texture, op.color.a);
+      if (op.degrees == 0 && !op.flip)
+        SDL_RenderCopyF(renderer_, op.texture, op.cropped ? &op.source : nullptr, &op.target);
+      else
+        SDL_RenderCopyExF(renderer_, op.texture, op.cropped ? &op.source : nullptr, &op.target, op.degrees, &op.centre,
+                          op.flip ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+      return;
+  }
 }
 
 // Gold inside an ink edge, one UI pixel each, just outside the widget so its own outline shows.
@@ -146,11 +302,13 @@ void Renderer::Fill(Rect rect, Color color, float alpha) {
   const SDL_Color c = ToSdl(color, alpha);
   if (c.a == 0) return;
   // Opaque fills skip blending: the software renderer fills far faster that way.
-  const SDL_FRect r = ToSdl(rect);
-  BeforeDrawing(c.a == 255 ? &r : nullptr);
-  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-  SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderFillRectF(renderer_, &r);
+  Op op;
+  op.kind = Op::Kind::Fill;
+  op.color = c;
+  op.blend = c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  op.target = ToSdl(rect);
+  op.opaque = c.a == 255;
+  Add(op);
 }
 
 void Renderer::Outline(Rect r, Color color, float alpha, float t) {
@@ -189,22 +347,42 @@ void Renderer::DrawImage(const ui::Image& image, float alpha) {
   const SDL_FPoint centre{nodeRect.x + node.pivot.x * nodeRect.width - rect.x,
                           nodeRect.y + node.pivot.y * nodeRect.height - rect.y};
   const double degrees = node.WorldRotation();
-  const PictureCache::Copy copy =
-      pictures_.Prepare(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, degrees != 0);
-  if (!copy.texture) return;
-  BeforeDrawing(copy.opaque ? &copy.target : nullptr);
-  pictures_.Blit(copy, image.flipX, degrees, centre);
+  AddCopy(pictures_.Prepare(*image.picture, ToSdl(image.color, alpha), ToSdl(rect), image.flipX, degrees != 0),
+          image.flipX, degrees, centre);
+}
+
+void Renderer::AddCopy(const PictureCache::Copy& copy, bool flipX, double degrees, SDL_FPoint centre) {
+  if (!copy.texture || (copy.cropped && (copy.source.w <= 0 || copy.source.h <= 0))) return;
+  Op op;
+  op.kind = Op::Kind::Copy;
+  SDL_GetTextureBlendMode(copy.texture, &op.blend);
+  op.color = copy.tint;
+  op.target = copy.target;
+  op.texture = copy.texture;
+  op.generation = copy.generation;
+  op.cropped = copy.cropped;
+  op.source = copy.source;
+  op.degrees = degrees;
+  op.centre = centre;
+  op.flip = flipX && !copy.mirrored;
+  op.opaque = copy.opaque;
+  Add(op);
 }
 
 void Renderer::DrawTextTexture(const TextTexture& texture, float x, float y, float alpha) {
   if (!texture.texture) return;
-  SDL_SetTextureAlphaMod(texture.texture, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255));
   // Whole output pixels keep the pixel font sharp; the texture is already at the output's size.
   const float s = textScale_;
   const SDL_FRect target{std::round(x * s) / s, std::round(y * s) / s, static_cast<float>(texture.width) / s,
                          static_cast<float>(texture.height) / s};
-  BeforeDrawing(nullptr);
-  SDL_RenderCopyF(renderer_, texture.texture, nullptr, &target);
+  Op op;
+  op.kind = Op::Kind::Copy;
+  SDL_GetTextureBlendMode(texture.texture, &op.blend);
+  op.color = {255, 255, 255, static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255)};
+  op.target = target;
+  op.texture = texture.texture;
+  op.generation = texture.generation;
+  Add(op);
 }
 
 int Renderer::OutputSize(int size) const {
@@ -368,13 +546,7 @@ void Renderer::DrawColorPicker(const ui::ColorPicker& picker, Rect, float alpha)
   }
   const auto alphaMod = static_cast<Uint8>(std::clamp(alpha, 0.0f, 1.0f) * 255);
   for (auto [picture, rect] : {std::pair{&saturationSquare_, square}, std::pair{&hueBar_, bar}}) {
-    if (SDL_Texture* texture = pictures_.Get(*picture, alphaMod)) {
-      SDL_SetTextureColorMod(texture, 255, 255, 255);
-      SDL_SetTextureAlphaMod(texture, alphaMod);
-      const SDL_FRect target = ToSdl(rect);
-      BeforeDrawing(nullptr);
-      SDL_RenderCopyF(renderer_, texture, nullptr, &target);
-    }
+    AddCopy(pictures_.Prepare(*picture, {255, 255, 255, alphaMod}, ToSdl(rect), false, false), false, 0, {});
     Outline(rect, palette::Ink, alpha);
   }
   const float mx = square.x + picker.saturation() * square.width;

@@ -27,6 +27,10 @@ namespace doodle::app {
 
 // Draws the engine's scenes into the current render target (the 1280 × 720 canvas). It only reads
 // widget state; nothing here changes the game.
+//
+// A frame is first listed as fills and copies, then handed to SDL. Where the target still holds
+// the last frame (KeepFrames), only the parts whose drawing changed are drawn again: most screens
+// change a few hundred pixels a frame, and a software frame costs what it paints.
 class Renderer {
  public:
   static constexpr float kUiPixel = 4;  // one UI pixel in canvas pixels
@@ -37,10 +41,39 @@ class Renderer {
   void Draw(const engine::Engine& engine);
   bool hasFont() const { return text_.hasFont(); }
 
+  // The target keeps what the last Draw left on it, unscaled (a software window of the canvas's
+  // size). Off, every frame is drawn whole.
+  void KeepFrames(bool keeps);
+  // The target lost its pixels (a resize): the next frame is drawn whole.
+  void Invalidate() { lastValid_ = false; }
+  // The parts of the canvas the last Draw changed, disjoint; the whole canvas for a frame drawn whole.
+  const std::vector<SDL_Rect>& Damage() const { return damage_; }
+
  private:
-  // The frame's clear, done before the first drawing unless that drawing covers the whole canvas
-  // with opaque pixels (opaqueCover, in canvas pixels).
-  void BeforeDrawing(const SDL_FRect* opaqueCover);
+  // One drawing on the target, with everything it depends on, so two frames' lists can be compared.
+  struct Op {
+    enum class Kind : uint8_t { Clear, Fill, Copy };
+    Kind kind = Kind::Fill;
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    SDL_Color color{};  // the fill, or the copy's colour and alpha modulation
+    SDL_FRect target{};
+    SDL_Texture* texture = nullptr;
+    uint64_t generation = 0;  // of the texture's pixels
+    bool cropped = false;
+    SDL_Rect source{};
+    double degrees = 0;
+    SDL_FPoint centre{};
+    bool flip = false;
+    bool opaque = false;  // replaces every pixel it covers
+    bool scaled = false;  // SDL resamples it, so a clip would move its samples: drawn whole or not at all
+    SDL_Rect bounds{};    // every pixel it may change
+    bool operator==(const Op& other) const;
+  };
+  void Add(Op op);
+  void AddCopy(const PictureCache::Copy& copy, bool flipX, double degrees, SDL_FPoint centre);
+  void FindDamage();
+  void Submit(const Op& op, const SDL_Rect* clip);
+
   void DrawNode(const engine::Node& node, float alpha);
   void DrawFocusRing(const engine::Engine& engine);
   void DrawPanel(const engine::ui::Panel& panel, engine::Rect rect, float alpha);
@@ -81,7 +114,10 @@ class Renderer {
   float squareHue_ = -1;
   double time_ = 0;
   float textScale_ = 1;  // output pixels per canvas pixel
-  bool clearPending_ = false;
+  bool keepFrames_ = false;
+  bool lastValid_ = false;
+  std::vector<Op> ops_, lastOps_;
+  std::vector<SDL_Rect> damage_;
   std::vector<std::function<void()>> overlays_;
 };
 

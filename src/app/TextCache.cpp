@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/TextureGeneration.h"
 #include "engine/Log.h"
 
 namespace doodle::app {
@@ -112,6 +113,7 @@ const TextTexture& TextCache::Get(const std::string& text, int size, SDL_Color c
     return entry;
   }
   entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.generation = NextTextureGeneration();
   entry.width = surface->w;
   entry.height = surface->h;
   SDL_FreeSurface(surface);

@@ -15,6 +15,7 @@ namespace doodle::app {
 struct TextTexture {
   SDL_Texture* texture = nullptr;  // null when the font is missing: draw placeholder boxes
   int width = 0, height = 0;
+  uint64_t generation = 0;  // see NextTextureGeneration
   uint64_t lastUsedFrame = 0;
 };
 

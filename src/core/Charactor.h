@@ -104,6 +104,10 @@ class Charactor {
   // takes over the text's buffer instead of being copied out of it. `text` is spent either way.
   static Result<CharactorPtr> FromJson(const platform::JsonValue& value, std::string& text);
   static Result<CharactorPtr> FromJson(std::string_view text);
+  // The record when `text` is exactly what WriteJson writes (no spacing, the members in their order,
+  // strings without escapes), read straight out of the text with no parse tree. nullopt for any
+  // other text, which FromJson then reads or refuses; for every text read here both give the same.
+  static std::optional<CharactorPtr> FromWrittenJson(std::string_view text);
 
   const engine::PicturePtr& OmoteTexture() const { return omoteTexture_; }
   const engine::PicturePtr& UraTexture() const { return uraTexture_; }

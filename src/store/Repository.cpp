@@ -50,8 +50,13 @@ struct CharactorList {
   static Value Copy(const Value& c) { return CopyRecord(*c); }
   static void Write(const Value& c, platform::JsonWriter& w) { c->WriteJson(w); }
   static Result<Value> ReadOne(const platform::JsonValue& v) { return RecordLimits::ReadCharactor(v); }
-  // ReadOne of a stored row: parsed in its own copy, which then becomes the picture.
+  // ReadOne of a stored row. The game wrote it, so it nearly always reads straight from the store's
+  // buffer; any other text is parsed in its own copy, which then becomes the picture.
   static Result<Value> ReadText(platform::JsonReader& reader, std::string_view stored) {
+    if (auto written = core::Charactor::FromWrittenJson(stored)) {
+      if (Status s = RecordLimits::CheckCharactor(**written); !s) return s.error();
+      return std::move(*written);
+    }
     std::string text;
     text.reserve(stored.size() + platform::JsonDocument::kParsePadding);
     text.assign(stored);

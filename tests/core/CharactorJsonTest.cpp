@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 #include "Fixtures.h"
 #include "core/Charactor.h"
 #include "platform/Json.h"
@@ -126,6 +130,98 @@ TEST(CharactorJsonTest, BadRecordsNameTheField) {
     auto c = Charactor::FromJson(text);
     ASSERT_FALSE(c.ok()) << text;
     EXPECT_THAT(c.message(), HasSubstr(field)) << text;
+  }
+}
+
+// Rows the game wrote itself are read without a parse tree. Whatever that reader takes must read
+// exactly as FromJson reads it; anything it might read differently it leaves to FromJson.
+TEST(CharactorJsonTest, TheWrittenShapeReadsAsFromJsonAndAnyOtherIsLeftToIt) {
+  std::string written = kRecord;
+  written.replace(written.find(R"(\b)"), 2, "");
+  auto replace = [&](std::string from, std::string to) {
+    std::string text = written;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {written, true},
+      {replace(R"("beam")", "null"), true},
+      {replace(R"("name":"ゐあ")", R"("name":"")"), true},
+      {replace(R"("hitPoint":480)", R"("hitPoint":-2147483648)"), true},
+      {replace(R"("hitRate":70)", R"("hitRate":2147483647)"), true},
+      {replace(R"("birthDay":638000000000000000)", R"("birthDay":-9223372036854775808)"), true},
+      {replace("0.25", "1e-05"), true},
+      {replace("0.25", "-0.5"), true},
+      {replace("0.25", "1E2"), true},
+      {replace("0.25", "0"), true},
+      {replace("0.25", "0.30000001"), true},
+      // Left to FromJson, which reads them or words why not.
+      {kRecord, false},  // an escape
+      {replace(R"("base64image":"")", R"("base64image":"QUJD\/RA==")"), false},
+      {replace(R"("name":"ゐあ")", "\"name\":\"a\x1B\""), false},
+      {replace(R"("name":"ゐあ")", std::string("\"name\":\"a\0b\"", 12)), false},
+      {replace(R"("hitPoint":480)", R"("hitPoint": 480)"), false},
+      {replace(R"({"id")", R"({"hitPoint":1,"id")"), false},
+      {written + " ", false},
+      {written + "x", false},
+      {written.substr(0, written.size() - 1), false},
+      {replace(R"("hitRate":70)", R"("hitRate":2147483648)"), false},
+      {replace(R"("hitRate":70)", R"("hitRate":070)"), false},
+      {replace(R"("hitRate":70)", R"("hitRate":-0)"), false},
+      {replace(R"("hitRate":70)", R"("hitRate":7e1)"), false},
+      {replace(R"("birthDay":638000000000000000)", R"("birthDay":1.5)"), false},
+      {replace("0.25", "-0"), false},
+      {replace("0.25", "3.4028235e+38"), false},
+      {replace("0.25", "1e23"), false},  // past the exponents that read exactly either way
+      {replace("0.25", "1e39"), false},
+      {replace("0.25", "9007199254740993"), false},
+      {replace("0.25", ".5"), false},
+      {replace("0.25", "1."), false},
+      {replace(R"("beam")", "[]"), false},
+  };
+  for (const auto& [text, read] : cases) {
+    SCOPED_TRACE(text);
+    auto fast = Charactor::FromWrittenJson(text);
+    EXPECT_EQ(fast.has_value(), read);
+    if (!fast) continue;
+    auto parsed = Charactor::FromJson(text);
+    ASSERT_TRUE(parsed.ok()) << parsed.message();
+    EXPECT_EQ((**fast).ToJson(), (*parsed)->ToJson());
+  }
+
+  // Pictures are scanned in blocks: a stop anywhere in one, and pictures of every length around them.
+  for (size_t length = 0; length < 150; ++length) {
+    SCOPED_TRACE(length);
+    const std::string plain = replace(R"("base64image":"")", "\"base64image\":\"" + std::string(length, 'Q') + "\"");
+    auto fast = Charactor::FromWrittenJson(plain);
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_EQ((*fast)->base64image, std::string(length, 'Q'));
+    for (const char* stop : {R"(\/)", "\x1F"}) {
+      std::string picture(length, 'Q');
+      picture.insert(length / 2, stop);
+      EXPECT_FALSE(Charactor::FromWrittenJson(replace(R"("base64image":"")", "\"base64image\":\"" + picture + "\"")));
+    }
+  }
+
+  // Every float a record can hold: read the same, and the usual colours without a parse tree.
+  std::mt19937 random(7);
+  Charactor c;
+  c.id = "x";
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t bits = static_cast<uint32_t>(random());
+    std::memcpy(&c.hissatsuwazaColor, &bits, sizeof bits);
+    if (!std::isfinite(c.hissatsuwazaColor)) continue;
+    if (i % 2) c.hissatsuwazaColor = std::ldexp(static_cast<float>(bits >> 8), -24);  // in [0, 1)
+    const std::string text = c.ToJson();
+    auto fast = Charactor::FromWrittenJson(text);
+    if (i % 2) {
+      EXPECT_TRUE(fast.has_value()) << text;
+    }
+    if (!fast) continue;
+    auto parsed = Charactor::FromJson(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    ASSERT_EQ((**fast).hissatsuwazaColor, (*parsed)->hissatsuwazaColor) << text;
+    ASSERT_EQ(std::signbit((**fast).hissatsuwazaColor), std::signbit((*parsed)->hissatsuwazaColor)) << text;
   }
 }
 

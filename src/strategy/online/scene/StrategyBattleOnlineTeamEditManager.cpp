@@ -30,6 +30,13 @@ void Self::Build(engine::SceneContext& context) {
                   layout::Both("チームを えらぼう（さいしょが ボス）", "Pick your team (boss first)"), 32, kHeading);
   m._backButton = &layout::AddBackButton(root, "backButton", {32, 20, 192, 72});
   m.playerUI = &PlayerUI::Create(root, "playerUI", {32, 112, 1216, 472});
+  // Over the offered list, shown while it has nobody to offer.
+  auto& empty = layout::AddText(root, "noCharactorsText", {64, 360, 1152, 144},
+                                layout::Both("まだ キャラが いないよ。「えを かいて いれる」で スロットごとに かこう",
+                                             "No characters yet: draw one for each slot with \"Draw into the slot\"."),
+                                32, palette::White);
+  empty.shadow = true;
+  m._empty = empty.node().Ref();
   auto& hint = layout::AddText(root, "hintText", {32, 616, 848, 64},
                                layout::Both("ボスと メンバー5にんを えらんでね", "Pick a boss and five members"), 32,
                                palette::White);
@@ -61,6 +68,7 @@ void Self::Start() {
   };
   auto own = store::Repository::GetCharactors();
   if (!own) engine::Log::Error("gauntlet: the own characters cannot be read: " + own.message());
+  layout::SetActive(_empty, !own || own->empty());
   playerUI->Init([] { return _charactors[0]; },
                  [](core::CharactorPtr boss) {
                    _charactors[0] = std::move(boss);

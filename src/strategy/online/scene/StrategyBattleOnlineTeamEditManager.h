@@ -32,6 +32,8 @@ class StrategyBattleOnlineTeamEditManager : public engine::Behaviour {
   engine::ui::Button* _backButton = nullptr;
   // Says why play is not pressable yet; gone once the team is complete.
   engine::NodeRef _hint;
+  // Tells a player with no characters of their own how to fill the team.
+  engine::NodeRef _empty;
 };
 
 }  // namespace doodle::strategy::online
