@@ -38,14 +38,22 @@ class WrittenJson {
     if (at_ == end_ || *at_ != '"') return false;
     const char* start = ++at_;
 #if defined(__SSE2__)
+    // A picture is thousands of bytes: four blocks a step, then the block that stops it.
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
     const __m128i control = _mm_set1_epi8(0x1F);
+    auto stops = [&](const char* p) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                          _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
+    };
+    for (; end_ - at_ >= 64; at_ += 64) {
+      const __m128i any =
+          _mm_or_si128(_mm_or_si128(stops(at_), stops(at_ + 16)), _mm_or_si128(stops(at_ + 32), stops(at_ + 48)));
+      if (_mm_movemask_epi8(any)) break;
+    }
     for (; end_ - at_ >= 16; at_ += 16) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
-      const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
-                                        _mm_cmpeq_epi8(_mm_min_epu8(bytes, control), bytes));
-      if (const int mask = _mm_movemask_epi8(stop)) {
+      if (const int mask = _mm_movemask_epi8(stops(at_))) {
         at_ += __builtin_ctz(static_cast<unsigned>(mask));
         break;
       }

@@ -361,11 +361,13 @@ struct JsonReader::Impl {
   rapidjson::Document document{&pool};
 };
 
-JsonReader::JsonReader() : impl_(std::make_unique<Impl>()) {}
+// The memory comes with the first parse: a reader kept for the odd text may never parse at all.
+JsonReader::JsonReader() = default;
 JsonReader::~JsonReader() = default;
 
 Result<JsonValue> JsonReader::ParseInPlace(std::string& text, size_t maxBytes) {
   if (Status s = CheckSize(text.size(), maxBytes); !s) return s.error();
+  if (!impl_) impl_ = std::make_unique<Impl>();
   // The last tree goes at once: the pool never frees single values.
   impl_->document.SetNull();
   impl_->pool.Clear();

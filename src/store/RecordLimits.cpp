@@ -18,9 +18,14 @@ Status CheckSize(std::string_view field, std::string_view text, size_t limit) {
 Status RecordLimits::CheckId(std::string_view id) { return CheckSize("id", id, kMaxIdBytes); }
 
 Status RecordLimits::CheckCharactor(const core::Charactor& c) {
-  for (Status s : {CheckId(c.id), CheckSize("name", c.name, kMaxNameBytes),
-                   CheckSize("hissatsuwazaName", c.hissatsuwazaName.value_or(""), kMaxNameBytes),
-                   CheckSize("base64image", c.base64image, kMaxBase64ImageBytes)}) {
+  // Every stored record is checked as it loads: a record within the limits builds no message.
+  const std::string_view special = c.hissatsuwazaName ? std::string_view(*c.hissatsuwazaName) : std::string_view();
+  if (c.id.size() <= kMaxIdBytes && c.name.size() <= kMaxNameBytes && special.size() <= kMaxNameBytes &&
+      c.base64image.size() <= kMaxBase64ImageBytes)
+    return {};
+  for (Status s :
+       {CheckId(c.id), CheckSize("name", c.name, kMaxNameBytes), CheckSize("hissatsuwazaName", special, kMaxNameBytes),
+        CheckSize("base64image", c.base64image, kMaxBase64ImageBytes)}) {
     if (!s) return Error{"character record: " + s.message()};
   }
   return {};

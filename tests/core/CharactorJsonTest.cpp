@@ -189,6 +189,20 @@ TEST(CharactorJsonTest, TheWrittenShapeReadsAsFromJsonAndAnyOtherIsLeftToIt) {
     EXPECT_EQ((**fast).ToJson(), (*parsed)->ToJson());
   }
 
+  // Pictures are scanned in blocks: a stop anywhere in one, and pictures of every length around them.
+  for (size_t length = 0; length < 150; ++length) {
+    SCOPED_TRACE(length);
+    const std::string plain = replace(R"("base64image":"")", "\"base64image\":\"" + std::string(length, 'Q') + "\"");
+    auto fast = Charactor::FromWrittenJson(plain);
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_EQ((*fast)->base64image, std::string(length, 'Q'));
+    for (const char* stop : {R"(\/)", "\x1F"}) {
+      std::string picture(length, 'Q');
+      picture.insert(length / 2, stop);
+      EXPECT_FALSE(Charactor::FromWrittenJson(replace(R"("base64image":"")", "\"base64image\":\"" + picture + "\"")));
+    }
+  }
+
   // Every float a record can hold: read the same, and the usual colours without a parse tree.
   std::mt19937 random(7);
   Charactor c;
