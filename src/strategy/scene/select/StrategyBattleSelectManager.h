@@ -42,8 +42,10 @@ class StrategyBattleSelectManager : public engine::Behaviour {
     engine::ui::MultilingualText text;
     int32_t consecutiveWins;
   };
-  static inline const std::array<CpuStrength, 3> kCpuStrengths{
-      {{{"よわい", "Easy"}, 0}, {{"ふつう", "Normal"}, 5}, {{"つよい", "Hard"}, 18}}};
+  // Named as a strength: beside the castles' "Normal" a bare "Normal" would say nothing.
+  static inline const std::array<CpuStrength, 3> kCpuStrengths{{{{"つよさ: よわい", "CPU: Easy"}, 0},
+                                                                {{"つよさ: ふつう", "CPU: Normal"}, 5},
+                                                                {{"つよさ: つよい", "CPU: Hard"}, 18}}};
   static constexpr int kDefaultCpuStrength = 1;
   static constexpr int32_t timeLimit = 240;
 

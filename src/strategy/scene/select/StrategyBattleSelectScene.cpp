@@ -69,9 +69,9 @@ void BuildStrategyBattleSelectScene(engine::SceneContext& context) {
              palette::Sea);
 
   // Who plays 2P; two people by default.
-  auto& cpu = layout::AddButton(root, "CpuToggle", {844, 12, 248, 64}, "", {}, 16);
+  auto& cpu = layout::AddButton(root, "CpuToggle", {804, 12, 248, 64}, "", {}, 16);
   m.CpuToggle = cpu.node().Ref();
-  Node& strength = layout::AddNode(root, "CpuStrengthDropdown", {1100, 20, 156, 48});
+  Node& strength = layout::AddNode(root, "CpuStrengthDropdown", {1060, 20, 196, 48});
   strength.AddComponent<ui::Dropdown>().fontSize = 16;
   m.CpuStrengthDropdown = strength.Ref();
 
