@@ -28,19 +28,24 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
   engine::Node& node = parent.AddChild(name);
   node.SetRect(0, 0, kSize.x, kSize.y);
   auto& item = node.AddComponent<ChooseCharactor>();
-  // The drawing is the biggest thing: 50 × 50 at 4×, badges in its corners.
+  // The drawing is the biggest thing: 50 × 50 at 4×, with one-line badges in its left corners
+  // (the likes, when shown, take the bottom right), where a drawing is least often drawn.
   AddPanel(node, name + "/Frame", {0, 0, kSize.x, 208}, palette::Paper);
   item.image = AddImage(node, name + "/Image", {12, 4, 200, 200}).node().Ref();
   // Each badge says what its number is.
-  engine::Node& rankBadge = AddPanel(node, name + "/RankBadge", {0, 0, 72, 56}, palette::Gold);
-  AddText(rankBadge, name + "/RankCaption", {0, 2, 72, 16}, ui::MultilingualText{"じゅんい", "Place"}, 16);
-  item.rankText = AddText(rankBadge, name + "/Rank", {0, 18, 72, 32}, "", 32).node().Ref();
-  engine::Node& rateBadge = AddPanel(node, name + "/RateBadge", {kSize.x - 88, 0, 88, 56}, palette::Sky);
-  item.rateCaption =
-      AddText(rateBadge, name + "/RateCaption", {0, 2, 88, 16}, ui::MultilingualText{"レート", "Rating"}, 16)
-          .node()
-          .Ref();
-  item.rateText = AddText(rateBadge, name + "/Rate", {0, 18, 88, 32}, "", 32).node().Ref();
+  auto badge = [&](const std::string& kind, float y, engine::Color fill, ui::MultilingualText caption,
+                   engine::NodeRef& number) -> engine::Node& {
+    engine::Node& panel = AddPanel(node, name + "/" + kind + "Badge", {0, y, 120, 28}, fill);
+    auto& label = AddText(panel, name + "/" + kind + "Caption", {6, 4, 68, 20}, std::move(caption), 16);
+    label.align = ui::TextAlign::Left;
+    auto& value = AddText(panel, name + "/" + kind, {74, 4, 40, 20}, "", 16);
+    value.align = ui::TextAlign::Right;
+    number = value.node().Ref();
+    return panel;
+  };
+  engine::Node& rankBadge = badge("Rank", 0, palette::Gold, {"じゅんい", "Place"}, item.rankText);
+  engine::Node& rateBadge = badge("Rate", 180, palette::Sky, {"レート", "Rating"}, item.rateText);
+  item.rateCaption = rateBadge.FindChild(name + "/RateCaption")->Ref();
   item.rankBadge = rankBadge.Ref();
   item.nameText = AddText(node, name + "/Name", {0, 206, kSize.x, 40}, "", 32, palette::White).node().Ref();
   Component<ui::Text>(item.nameText)->shadow = true;
@@ -49,7 +54,7 @@ ChooseCharactor& ChooseCharactor::Create(engine::Node& parent, std::string name)
       AddButton(node, name + "/Select", kSelectRect, ui::MultilingualText{"えらぶ", "Pick"}).node().Ref();
   item.detailButton = AddButton(node, name + "/Detail", kDetailRect, kShortDetailLabel).node().Ref();
   Component<ui::Button>(item.selectButton)->fill = palette::Grass;
-  auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 112, 140, 112, 64});
+  auto& likes = LikeCountButton::Create(node, name + "/Likes", {kSize.x - 104, 140, 104, 64});
   likes.node().SetActive(false);
   item.likeCountButtonNode = likes.node().Ref();
   return item;
