@@ -18,10 +18,14 @@ namespace {
 namespace palette = engine::palette;
 namespace ui = engine::ui;
 
-std::string Row(const LeaderboardEntry& entry) {
-  const std::string name = entry.name.empty() ? "Player-" + entry.playerId.substr(0, 4) : entry.name;
+ui::TextValue Row(const LeaderboardEntry& entry, bool own) {
   // Points as the gauntlet shows them everywhere else.
-  return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score) + "P";
+  auto row = [&](const std::string& name) {
+    return std::to_string(entry.rank) + ".  " + name + "  " + std::to_string(entry.score) + "P";
+  };
+  // The game sends no names, so the player's own row would be one more "Player-1a2b" among strangers.
+  if (own && entry.name.empty()) return ui::MultilingualText{row("あなた"), row("You")};
+  return row(entry.name.empty() ? "Player-" + entry.playerId.substr(0, 4) : entry.name);
 }
 
 class LeaderBoardScreen : public engine::Behaviour {
@@ -56,7 +60,11 @@ class LeaderBoardScreen : public engine::Behaviour {
     }
     status_.SetText(result->top.empty() ? ui::TextValue(ui::MultilingualText{"まだ だれも いません", "No scores yet"})
                                         : ui::TextValue(""));
-    for (size_t i = 0; i < rows_.size(); ++i) rows_[i]->SetText(i < result->top.size() ? Row(result->top[i]) : "");
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const bool own = i < result->top.size() && result->own && result->top[i].playerId == result->own->playerId;
+      rows_[i]->SetText(i < result->top.size() ? Row(result->top[i], own) : ui::TextValue(""));
+      rows_[i]->color = own ? palette::Sea : palette::Ink;
+    }
     if (result->own)
       own_.SetText(ui::MultilingualText{
           "あなた: " + std::to_string(result->own->rank) + "い (" + std::to_string(result->own->score) + "P)",

@@ -2,8 +2,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "battle/rules/BattleRules.h"
 #include "battle/rules/HeadlessPresenter.h"
 #include "battle/rules/HeadlessServices.h"
@@ -37,17 +35,6 @@ class PostingServices final : public battle::BattleServices {
  private:
   store::RemoteRepository& remote_;
 };
-
-// Drains the main thread, where acknowledgements land, until every kept write is acknowledged.
-bool WaitForEmptyOutbox(testing::ServerHarness& h, const std::shared_ptr<platform::MemoryPreferenceStore>& store) {
-  store::RemoteOutbox outbox(store);
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!outbox.Entries().empty() && std::chrono::steady_clock::now() < giveUp) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    h.mainThread->Drain();
-  }
-  return outbox.Entries().empty();
-}
 
 TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
   testing::ServerHarness h;
@@ -83,7 +70,7 @@ TEST(OnlineDuel, TheServerWritesTheRatesTheDeviceFoughtFor) {
     ASSERT_EQ(services.posted->seed, seed);
     const auto expected = rules.GetDuelResult()->rates.newRates;
     // The post is fire-and-forget: it leaves the outbox once the server has settled it.
-    ASSERT_TRUE(WaitForEmptyOutbox(h, outbox)) << "seed " << seed;
+    ASSERT_TRUE(h.WaitForEmptyOutbox(outbox)) << "seed " << seed;
     EXPECT_EQ(rateOf(mine->id), expected[0]) << "seed " << seed;
     EXPECT_EQ(rateOf(theirs->id), expected[1]) << "seed " << seed;
   }
@@ -123,7 +110,7 @@ TEST(OnlineDuel, APostTheServerNeverGotIsSentAgainFromTheOutbox) {
 
   auto online = h.RepositoryOf(deviceAt(h.urls), outbox);
   online->RetryOutbox();
-  ASSERT_TRUE(WaitForEmptyOutbox(h, outbox));
+  ASSERT_TRUE(h.WaitForEmptyOutbox(outbox));
   EXPECT_THAT(*h.Read("rates/" + mine->id), ::testing::HasSubstr("\"rate\":" + std::to_string(replay.newRates[0])));
   EXPECT_THAT(*h.Read("rates/" + theirs->id), ::testing::HasSubstr("\"rate\":" + std::to_string(replay.newRates[1])));
 }

@@ -21,7 +21,7 @@ class ServerBackendConformance : public ::testing::Test {
     h_ = std::make_unique<testing::ServerHarness>();
     if (!h_->Available()) GTEST_SKIP() << h_->skipReason;
     device_ = h_->NewDevice();
-    repo_ = h_->RepositoryOf(device_);
+    repo_ = h_->RepositoryOf(device_, outbox_);
   }
   void TearDown() override {
     repo_.reset();
@@ -46,14 +46,10 @@ class ServerBackendConformance : public ::testing::Test {
     EXPECT_TRUE(r.value);
     return r.value ? *r.value : store::NearRateOpponent{};
   }
-  template <class Check>
-  void WaitFor(Check check) {
-    for (int i = 0; i < 200 && !check(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-
   std::unique_ptr<testing::ServerHarness> h_;
   std::shared_ptr<store::server::ServerRealtimeDatabase> device_;
   std::shared_ptr<store::RemoteRepository> repo_;
+  std::shared_ptr<platform::MemoryPreferenceStore> outbox_ = std::make_shared<platform::MemoryPreferenceStore>();
 };
 
 TEST_F(ServerBackendConformance, RanksCountRatingsAtOrAboveTiesAhead) {
@@ -131,7 +127,7 @@ TEST_F(ServerBackendConformance, EnteringUploadsAtTheDefaultRateAndTheOwnerRemov
   ASSERT_TRUE(written([&](auto done) { repo_->MergeCharactorToRemote(*c, done); })) << "the owner replaces";
   EXPECT_EQ(h_->Read("charactors/" + c->id), c->ToJson());
   repo_->RemoveCharactorToRemote(*c);
-  WaitFor([&] { return !h_->Read("rates/" + c->id); });
+  ASSERT_TRUE(h_->WaitForEmptyOutbox(outbox_)) << "the removal is acknowledged";
   EXPECT_FALSE(h_->Read("charactors/" + c->id));
   EXPECT_FALSE(h_->Read("rates/" + c->id));
 }

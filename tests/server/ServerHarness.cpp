@@ -2,12 +2,14 @@
 
 #include <ctime>
 #include <future>
+#include <thread>
 
 #include "platform/Base64.h"
 #include "platform/Guid.h"
 #include "platform/Json.h"
 #include "platform/Png.h"
 #include "store/Rate.h"
+#include "store/RemoteOutbox.h"
 #include "store/online/OnlineBackends.h"
 #include "store/redis/RedisConnection.h"
 #include "store/redis/RedisRealtimeDatabase.h"
@@ -161,6 +163,16 @@ std::shared_ptr<store::RemoteRepository> ServerHarness::RepositoryOf(
   return store::RemoteRepository::Create({std::move(database), mainThread, std::move(outbox),
                                           [this](const std::string& id) { liked.push_back(id); },
                                           [this](const std::string& id) { reported.push_back(id); }});
+}
+
+bool ServerHarness::WaitForEmptyOutbox(const std::shared_ptr<platform::PreferenceStore>& store) {
+  store::RemoteOutbox outbox(store);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!outbox.Entries().empty() && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    mainThread->Drain();
+  }
+  return outbox.Entries().empty();
 }
 
 void ServerHarness::Put(const core::Charactor& c) {

@@ -35,6 +35,10 @@ class ServerHarness {
   std::shared_ptr<store::RemoteRepository> RepositoryOf(std::shared_ptr<store::RealtimeDatabase> database,
                                                         std::shared_ptr<platform::PreferenceStore> outbox = nullptr);
 
+  // Drains the main thread, where acknowledgements land, until every write kept in `outbox` is
+  // acknowledged (false after a minute).
+  bool WaitForEmptyOutbox(const std::shared_ptr<platform::PreferenceStore>& outbox);
+
   void Put(const core::Charactor& c);
   void PutRate(const std::string& id, int32_t rate);
   std::optional<std::string> Read(std::string_view path);

@@ -159,6 +159,24 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   EXPECT_FALSE(*refused);
 }
 
+// The game sends no player names: the own row says so instead of one more "Player-" among strangers.
+TEST_F(LeaderBoardTest, TheUnnamedPlayersOwnRowReadsYouInAColourOfItsOwn) {
+  LocalGameServices other(store_, "alice", "", nullptr);
+  other.SignIn(nullptr);
+  other.ReportScore(30, "board", nullptr);
+  LeaderBoardManager::Of(test_.engine())
+      .Install(std::make_shared<LocalGameServices>(store_, "carol", "", &test_.engine()), "board");
+  Post(40);
+  test_.StepFrames(4);
+  ASSERT_EQ(loaded_, 1);
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  You  40P");
+  EXPECT_EQ(Label("LeaderBoardRow1"), "2.  Player-alic  30P");
+  EXPECT_NE(test_.Get<engine::ui::Text>("LeaderBoardRow0")->color,
+            test_.Get<engine::ui::Text>("LeaderBoardRow1")->color);
+  core::translation::SetSelectLang(core::LANGUAGE::JAPANESE);
+  EXPECT_EQ(Label("LeaderBoardRow0"), "1.  あなた  40P");
+}
+
 // The board screen over each online backend, filled by other players and by this one's report.
 class OnlineLeaderBoardTest : public ShellTest, public ::testing::WithParamInterface<std::string> {
  protected:

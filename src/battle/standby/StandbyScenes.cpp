@@ -67,7 +67,7 @@ void BuildStandbyScene(engine::SceneContext& context, std::shared_ptr<shell::Int
   m.BattleStartButton = start.Ref();
 
   Node& fighters = root.AddChild("BGCharaParent");
-  fighters.SetRect(0, 232, 1280, 352);
+  fighters.SetRect(0, 224, 1280, 368);  // between the countdown and the coin offers
   m.BGCharaParent = fighters.Ref();
   Node& versus = layout::AddText(root, "Versus", {560, 320, 160, 96}, "VS", 64, palette::Gold).node();
   TextOf(versus).shadow = true;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/standby/BattleResultManager.h"
+#include "battle/standby/BattleStandByBGChara.h"
 #include "battle/standby/Loser.h"
 #include "battle/standby/StandbyManager.h"
 #include "battle/standby/StandbyScenes.h"
@@ -150,6 +153,39 @@ TEST_F(StandbyTest, TheOpponentButtonIsForOnlineDuelsOnly) {
   EXPECT_FALSE(Shown("onlineCharaDetailButton"));
   EXPECT_FALSE(Shown("Versus")) << "three fighters are no duel";
   EXPECT_EQ(scene_.Find("BGCharaParent")->ChildCount(), 3u);
+}
+
+// Eight fighters once stood in two 4× rows whose second one the coin offers covered, names and all.
+TEST_F(StandbyTest, EveryWaitingFighterShowsWholeBetweenTheCountdownAndTheOffers) {
+  for (int count : {2, 3, 4, 5, 8}) {
+    SCOPED_TRACE(count);
+    std::vector<core::CharactorPtr> fighters;
+    for (int i = 0; i < count; ++i) fighters.push_back(Fighter(i % 8 + 1));
+    Pending(Const::BattleType::BattleRoyal, fighters, std::vector<int32_t>(static_cast<size_t>(count), 1500));
+    ASSERT_TRUE(scene_.Load("BattleStandBy"));
+    const float top = scene_.Find("RemainTexts")->WorldRect().Bottom();
+    const float bottom = scene_.Find("Coindesuguni")->WorldRect().y;
+    engine::Node* parent = scene_.Find("BGCharaParent");
+    ASSERT_EQ(parent->ChildCount(), static_cast<size_t>(count));
+    std::vector<engine::Rect> taken;
+    for (size_t i = 0; i < parent->ChildCount(); ++i) {
+      auto* chara = parent->Child(i).GetComponent<BattleStandByBGChara>();
+      const engine::Rect picture = chara->CharaImage.Get()->WorldRect();
+      const engine::Rect name = chara->NameText.Get()->WorldRect();
+      EXPECT_EQ(std::fmod(picture.width, 50.0f), 0.0f) << "a whole-number scale of the 50 px drawing";
+      for (const engine::Rect& r : {picture, name}) {
+        EXPECT_GE(r.y, top);
+        EXPECT_LE(r.Bottom(), bottom);
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.Right(), 1280);
+      }
+      for (const engine::Rect& other : taken)
+        EXPECT_FALSE(picture.x < other.Right() && other.x < picture.Right() && picture.y < other.Bottom() &&
+                     other.y < picture.Bottom())
+            << "fighter " << i << " covers another";
+      taken.push_back(picture);
+    }
+  }
 }
 
 TEST_F(StandbyTest, TheOpponentButtonShowsTheOpponentsRateWindowAndEscapeClosesOnlyIt) {

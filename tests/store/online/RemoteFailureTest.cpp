@@ -164,8 +164,11 @@ TEST(RemoteRepositoryFailures, WritesWaitInTheOutboxUntilTheStoreHasThem) {
   // The store answers only after the game let go of its online half: the write stays and goes again.
   auto late = MakeCharactor();
   h.repository->MergeCharactorToRemote(*late);
+  std::weak_ptr<RemoteRepository> gone = h.repository;
   h.repository.reset();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // An answer arriving meanwhile holds the repository while it hands on its acknowledgement.
+  for (int i = 0; i < 2000 && !gone.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(gone.expired());
   h.mainThread->Drain();
   ASSERT_EQ(outbox.Entries().size(), 1u);
   h.repository = RemoteRepository::Create({h.flaky, h.mainThread, h.outboxStore, [](auto&) {}, [](auto&) {}});
