@@ -219,7 +219,12 @@ share::CardShown CharaDetailManager::CardValuesShown() const {
   return shown;
 }
 
-void CharaDetailManager::AskRemove() { SetActive(confirmPanel, true); }
+void CharaDetailManager::AskRemove() {
+  const bool keyboard = engine().focus().Visible();
+  SetActive(confirmPanel, true);
+  // The keyboard lands on keeping the character, never on the answer that deletes it.
+  if (keyboard) engine().focus().Focus(confirmNoButton.Get());
+}
 
 void CharaDetailManager::RemoveCharactor() {
   SetActive(confirmPanel, false);

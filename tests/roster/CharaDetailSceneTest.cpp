@@ -14,6 +14,10 @@ class CharaDetailSceneTest : public RosterTest {
     EXPECT_TRUE(scene.Load("CharaDetail"));
     return *scene.engine().FindComponent<CharaDetailManager>();
   }
+  std::string Focused() {
+    engine::Node* node = scene.engine().focus().Focused();
+    return node ? node->name() : "";
+  }
   int SavedCoins() {
     store::UserInfo::Forget();
     return store::UserInfo::Instance().coinCount;
@@ -126,6 +130,20 @@ TEST_F(CharaDetailSceneTest, EscapeCancelsTheDeleteQuestionAndReturnNeverDeletes
   scene.PressKey(engine::Key::Escape);
   scene.StepFrames(10);
   EXPECT_NE(scene.engine().scenes().ActiveSceneName(), "CharaDetail");
+  EXPECT_TRUE(*store::Repository::GetCharactor("kept"));
+}
+
+TEST_F(CharaDetailSceneTest, TheKeyboardOpensTheDeleteQuestionOnCancel) {
+  auto c = Chara("kept");
+  ASSERT_TRUE(store::Repository::MergeCharactor(c));
+  Open(c, 1500, 0);
+  for (int i = 0; i < 30 && Focused() != "DeleteButton"; ++i) scene.PressKey(engine::Key::Tab);
+  ASSERT_EQ(Focused(), "DeleteButton");
+  scene.PressKey(engine::Key::Return);
+  ASSERT_TRUE(Active("ConfirmPanel"));
+  EXPECT_EQ(Focused(), "ConfirmNo");
+  scene.PressKey(engine::Key::Return);
+  EXPECT_FALSE(Active("ConfirmPanel"));
   EXPECT_TRUE(*store::Repository::GetCharactor("kept"));
 }
 

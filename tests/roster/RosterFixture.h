@@ -15,6 +15,7 @@
 #include "roster/RosterScenes.h"
 #include "shell/CharaChooseInterface.h"
 #include "shell/CharaDetailInterface.h"
+#include "shell/ProcessState.h"
 #include "shell/RateWindow.h"
 #include "store/Repository.h"
 #include "store/StoreFixture.h"
@@ -34,14 +35,12 @@ class RosterTest : public ::testing::Test {
     store::Repository::Install({store_, clock_, std::filesystem::temp_directory_path(),
                                 [this](const core::CharactorPtr& c) { removedRemote_.push_back(c->id); }});
     store::UserInfo::Forget();
-    shell::CharaChooseInterface::instance = nullptr;
-    shell::CharaDetailInterface::instance = nullptr;
+    shell::ForgetProcessState();
     for (const char* name : {"Title", "Loading", "Paint", "Bench"}) scene.Register(name, [](engine::SceneContext&) {});
     RegisterRosterScenes(scene.engine().scenes());
   }
   void TearDown() override {
-    shell::CharaChooseInterface::instance = nullptr;
-    shell::CharaDetailInterface::instance = nullptr;
+    shell::ForgetProcessState();
     store::UserInfo::Forget();
     store::Repository::Uninstall();
   }

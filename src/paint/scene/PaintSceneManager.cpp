@@ -22,6 +22,7 @@
 #include "paint/scene/WebCam.h"
 #include "sceneutil/ConfirmDialog.h"
 #include "sceneutil/Layout.h"
+#include "shell/CharaStatusView.h"
 #include "shell/SceneChanger.h"
 #include "shell/ShareAllScenes.h"
 #include "store/Repository.h"
@@ -325,6 +326,8 @@ void PaintSceneManager::HandleDrops() {
 void PaintSceneManager::RefreshPreview() {
   if (mainCanvas_->Revision() == previewRevision_ || mainCanvas_->IsStroking()) return;
   previewRevision_ = mainCanvas_->Revision();
+  // An error about the last "Done!" no longer holds once the drawing has changed.
+  errorText_->node().SetActive(false);
   const engine::Picture& picture = mainCanvas_->GetNowAppliedTexture2D();
   if (!HasPaint(picture)) {
     previewText_->SetText(Both("まだ なにも かいてないよ", "Nothing drawn yet"));
@@ -337,8 +340,8 @@ void PaintSceneManager::RefreshPreview() {
   }
   auto text = [&](bool japanese) {
     return std::string(japanese ? "ぞくせい " : "Element ") + ElementName(preview->element, japanese) +
-           (japanese ? "\nランク " : "\nRank ") + std::to_string(preview->rank) + (japanese ? "\nコスト " : "\nCost ") +
-           std::to_string(preview->cost);
+           (japanese ? "\nランク " : "\nRank ") + std::string(shell::chara_status::RankLabel(preview->rank)) +
+           (japanese ? "\nコスト " : "\nCost ") + std::to_string(preview->cost);
   };
   previewText_->SetText(Both(text(true), text(false)));
 }

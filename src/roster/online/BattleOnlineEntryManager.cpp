@@ -72,6 +72,7 @@ bool BattleOnlineEntryManager::CanEnter() const {
 void BattleOnlineEntryManager::Refresh() {
   layout::SetInteractable(entryButton, CanEnter());
   layout::SetText(coinCountText, std::to_string(Coins()));
+  layout::SetActive(earnCoinsHint, !entering_ && Coins() < kEntryCoins);
 }
 
 void BattleOnlineEntryManager::Update(float) {

@@ -28,7 +28,7 @@ class BattleOnlineEntryManager : public engine::Behaviour {
   bool CanEnter() const;
   bool IsEntering() const { return entering_; }
 
-  engine::NodeRef backButton, charaSelectBox, entryButton, coinCountText, statusText;
+  engine::NodeRef backButton, charaSelectBox, entryButton, coinCountText, statusText, earnCoinsHint;
 
  private:
   void Refresh();

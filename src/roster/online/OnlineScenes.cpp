@@ -112,6 +112,14 @@ void BuildBattleOnlineEntryScene(engine::SceneContext& context) {
   entry.GetComponent<ui::Button>()->shortcut = engine::Key::Return;  // enabled only with a fighter and the coins
   m.entryButton = entry.Ref();
   m.statusText = layout::AddText(root, "statusText", {512, 544, 672, 128}, "", 32, palette::White).node().Ref();
+  // Shown while the coins fall short; an attempt needs the coins, so it never meets statusText.
+  m.earnCoinsHint = layout::AddText(root, "EarnCoinsHint", {512, 544, 672, 128},
+                                    MultilingualText{"コインは たいせんに かつ・たからばこ・どうがで もらえるよ",
+                                                     "Earn coins by winning duels, opening the treasure box or "
+                                                     "watching a video"},
+                                    32, palette::White)
+                        .node()
+                        .Ref();
 }
 
 void RegisterOnlineScenes(engine::SceneManager& scenes) {

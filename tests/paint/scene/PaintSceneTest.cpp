@@ -197,12 +197,16 @@ TEST_F(PaintSceneTest, ASecondFingerAnywhereStopsTheStroke) {
   EXPECT_THAT(Painted(Drawing()), ElementsAre(Pixel{7, 7}));
 }
 
-TEST_F(PaintSceneTest, PreviewFollowsTheDrawing) {
+TEST_F(PaintSceneTest, PreviewFollowsTheDrawingAndNamesTheRankAsTheFinishPanelDoes) {
   Open();
   EXPECT_EQ(m().PreviewText(), "Nothing drawn yet");
   Drag({{10, 10}, {40, 40}});
-  EXPECT_THAT(std::string(m().PreviewText()), ::testing::HasSubstr("Rank "));
-  EXPECT_THAT(std::string(m().PreviewText()), ::testing::HasSubstr("Cost "));
+  const std::string preview(m().PreviewText());
+  EXPECT_THAT(preview, ::testing::HasSubstr("Cost "));
+  ASSERT_TRUE(scene_.Press("FinishButton").ok());
+  const std::string panel(scene_.Get<engine::ui::Text>("RankText")->DisplayText());
+  ASSERT_EQ(panel.rfind("Rank: ", 0), 0u) << panel;
+  EXPECT_THAT(preview, ::testing::HasSubstr("\nRank " + panel.substr(6) + "\n"));
 }
 
 TEST_F(PaintSceneTest, GridButtonTogglesThePixelGrid) {
@@ -394,6 +398,15 @@ TEST_F(PaintSceneTest, BackReturnsToTheScreenThatOpenedItAndABlankCanvasCannotBe
   scene_.PressKey(engine::Key::Escape);  // nothing drawn: nothing to ask about
   EXPECT_FALSE(Active("DiscardDrawing"));
   EXPECT_TRUE(returned);
+}
+
+TEST_F(PaintSceneTest, AnErrorFromDoneGoesOnceTheDrawingChanges) {
+  Open();
+  ASSERT_TRUE(scene_.Press("FinishButton").ok());
+  EXPECT_EQ(m().ErrorText(), "Draw something first");
+  TapPixel(5, 5);
+  scene_.Step();
+  EXPECT_EQ(m().ErrorText(), "");
 }
 
 }  // namespace

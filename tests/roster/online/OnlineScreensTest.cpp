@@ -256,16 +256,18 @@ TEST_F(OnlineScreensTest, AHangingUploadTimesOutWithTheCoinsKept) {
   EXPECT_TRUE(Repository::GetChallangerIds()->empty());
 }
 
-TEST_F(OnlineScreensTest, TheEntryButtonNeedsACharacterAnd100CoinsCheckedOnEveryChange) {
+TEST_F(OnlineScreensTest, TheEntryButtonNeedsACharacterAnd100CoinsCheckedOnEveryChangeAndSaysHowToEarnThem) {
   InstallEmptyRemote();
   Profile().coinCount = 99;
   ShareAllScenes::BattleOnline::selectedCharactor = Stored(1);
   ASSERT_TRUE(scene_.Load("BattleOnlineEntry"));
   EXPECT_FALSE(Interactable("entryButton"));
   EXPECT_EQ(scene_.Get<engine::ui::Text>("coinCountText")->DisplayText(), "99");
+  EXPECT_TRUE(Shown("EarnCoinsHint")) << "a greyed button alone does not say how to get the coins";
   Profile().coinCount = 100;
   Frames(1);
   EXPECT_TRUE(Interactable("entryButton"));
+  EXPECT_FALSE(Shown("EarnCoinsHint"));
   ASSERT_TRUE(Press("charaSelectBox/Clear"));
   EXPECT_FALSE(Interactable("entryButton"));
 }
