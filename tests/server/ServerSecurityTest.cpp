@@ -68,14 +68,19 @@ TEST_F(ServerSecurity, OnlyTheFirstUploaderReplacesOrRemoves) {
 TEST_F(ServerSecurity, SignaturesThatDoNotMatchAreRefused) {
   auto c = MakeCharactor();
   const std::string target = "/v1/characters/" + c->id, body = c->ToJson();
-  auto good = testing::ServerHarness::SignedHeaders(*alice_, "PUT", target, body);
+  const int64_t now = Now();
+  const std::string nonce = RequestSigning::NewNonce();
+  auto good = testing::ServerHarness::SignedHeaders(*alice_, "PUT", target, body, now, nonce);
+  // The same time and nonce, so only the one changed part can make the signature wrong.
+  auto signedFor = [&](const std::string& method, const std::string& path, const std::string& signedBody) {
+    return testing::ServerHarness::SignedHeaders(*alice_, method, path, signedBody, now, nonce)[3];
+  };
   auto with = [&](size_t index, std::string header) {
     auto headers = good;
     headers[index] = std::move(header);
     return headers;
   };
   const std::string signature = good[3].substr(good[3].find(": ") + 2);
-  auto otherBody = testing::ServerHarness::SignedHeaders(*alice_, "PUT", target, "{}");
   auto strangerKey = store::server::DeviceIdentity::Generate();
   struct Case {
     const char* what;
@@ -83,7 +88,10 @@ TEST_F(ServerSecurity, SignaturesThatDoNotMatchAreRefused) {
     std::string body;
     const char* error;
   } cases[] = {
-      {"signed for another body", with(3, otherBody[3]), body, "does not match"},
+      {"signed for another body", with(3, signedFor("PUT", target, "{}")), body, "does not match"},
+      {"signed for another character", with(3, signedFor("PUT", "/v1/characters/" + platform::NewGuid(), body)), body,
+       "does not match"},
+      {"signed for another method", with(3, signedFor("POST", target, body)), body, "does not match"},
       {"the body changed after signing", good, body + " ", "does not match"},
       {"truncated", with(3, "X-Signature: " + signature.substr(0, 40)), body, "bytes"},
       {"not Base64", with(3, "X-Signature: !!!!"), body, "Base64"},

@@ -160,14 +160,12 @@ void CurlHttpClient::WorkerLoop() {
     if (stopping) break;
     for (auto& t : incoming) Start(std::move(t));
     const auto now = Clock::now();
-    auto firstDue = now + std::chrono::milliseconds(200);
     for (size_t i = 0; i < waiting_.size();) {
       if (waiting_[i]->due <= now) {
         auto t = std::move(waiting_[i]);
         waiting_.erase(waiting_.begin() + static_cast<long>(i));
         Start(std::move(t));
       } else {
-        firstDue = std::min(firstDue, waiting_[i]->due);
         ++i;
       }
     }
@@ -180,6 +178,9 @@ void CurlHttpClient::WorkerLoop() {
       curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &t);
       Finish(t, message->data.result);
     }
+    // Taken after the answers, so a retry put off just now is started on time.
+    auto firstDue = Clock::now() + std::chrono::milliseconds(200);
+    for (const auto& t : waiting_) firstDue = std::min(firstDue, t->due);
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(firstDue - Clock::now()).count();
     curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::clamp<long>(wait, 0, 200)), nullptr);
   }
