@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -75,13 +76,29 @@ void BM_BareFrame(benchmark::State& state) {
   SDL_Quit();
 }
 
-// One run of the game on a screen: its own median and p99 over kFrames frames.
-void BM_GameFrame(benchmark::State& state, const std::string& scene) {
+// A pencil going round the paint canvas a move a frame, lifted every second: the canvas, its
+// picture and the preview change as a player draws.
+std::string PaintingScript() {
+  std::string events = "[";
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const double at = 0.5 + frame / 60.0, turn = frame * 0.11;
+    const int x = 640 + static_cast<int>(250 * std::cos(turn)), y = 332 + static_cast<int>(250 * std::sin(turn * 1.3));
+    const char* kind = frame % 60 == 0 ? "down" : frame % 60 == 59 ? "up" : "move";
+    events += (frame ? "," : "") + std::string("{\"at\":") + std::to_string(at) + ",\"" + kind + "\":[" +
+              std::to_string(x) + "," + std::to_string(y) + "]}";
+  }
+  return events + "]";
+}
+
+// One run of the game on a screen: its own median and p99 over kFrames frames, with `script`'s
+// input when there is one.
+void BM_GameFrame(benchmark::State& state, const std::string& scene, const std::string& script) {
   const std::filesystem::path data =
       std::filesystem::temp_directory_path() / ("doodle-frame-bench-" + doodle::platform::NewGuid());
   std::filesystem::create_directories(data);
   const std::string frames = std::to_string(kFrames);
   const std::string dataDir = data.string();
+  const std::string scriptFile = (data / "input.json").string();
   const char* other = std::getenv("DOODLE_FRAME_BENCH_GAME");
   std::vector<const char*> argv{other && *other ? other : DOODLE_GAME_BINARY,
                                 "--software-renderer",
@@ -91,8 +108,14 @@ void BM_GameFrame(benchmark::State& state, const std::string& scene) {
                                 "--start-scene",
                                 scene.c_str(),
                                 "--data-dir",
-                                dataDir.c_str(),
-                                nullptr};
+                                dataDir.c_str()};
+  if (!script.empty()) {
+    std::FILE* file = std::fopen(scriptFile.c_str(), "w");
+    if (!file || std::fputs(script.c_str(), file) < 0) state.SkipWithError("cannot write the input script");
+    if (file) std::fclose(file);
+    argv.insert(argv.end(), {"--script", scriptFile.c_str()});
+  }
+  argv.push_back(nullptr);
   for (auto _ : state) {
     int out[2];
     if (pipe(out) != 0) {
@@ -133,10 +156,11 @@ void Runs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_BareFrame)->Apply(Runs);
-BENCHMARK_CAPTURE(BM_GameFrame, title, std::string("Title"))->Apply(Runs);
-BENCHMARK_CAPTURE(BM_GameFrame, paint, std::string("Paint"))->Apply(Runs);
-BENCHMARK_CAPTURE(BM_GameFrame, battle, std::string("Battle"))->Apply(Runs);
-BENCHMARK_CAPTURE(BM_GameFrame, strategy, std::string("StrategyBattle"))->Apply(Runs);
+BENCHMARK_CAPTURE(BM_GameFrame, title, std::string("Title"), std::string())->Apply(Runs);
+BENCHMARK_CAPTURE(BM_GameFrame, paint, std::string("Paint"), std::string())->Apply(Runs);
+BENCHMARK_CAPTURE(BM_GameFrame, painting, std::string("Paint"), PaintingScript())->Apply(Runs);
+BENCHMARK_CAPTURE(BM_GameFrame, battle, std::string("Battle"), std::string())->Apply(Runs);
+BENCHMARK_CAPTURE(BM_GameFrame, strategy, std::string("StrategyBattle"), std::string())->Apply(Runs);
 
 }  // namespace
 

@@ -235,8 +235,10 @@ PictureCache::Copy PictureCache::Prepare(const engine::Picture& picture, SDL_Col
     copy.opaque = entry && entry->opaque && alpha == 255 && !rotated;
   };
   // SDL's software copy truncates the target's size to whole pixels.
-  const int width = static_cast<int>(target.w), height = static_cast<int>(target.h);
-  const bool fits = width > 0 && height > 0 && width <= kMaxEnlargedSide && height <= kMaxEnlargedSide;
+  // Compared as floats first: a size far out of range (or not a number) is no int.
+  constexpr float kLargest = kMaxEnlargedSide + 1;
+  const bool fits = target.w >= 1 && target.h >= 1 && target.w < kLargest && target.h < kLargest;
+  const int width = fits ? static_cast<int>(target.w) : 0, height = fits ? static_cast<int>(target.h) : 0;
   // A window smaller than the canvas draws scaled: SDL would scale the enlarged copy once more.
   float scaleX = 1, scaleY = 1;
   SDL_RenderGetScale(renderer_, &scaleX, &scaleY);

@@ -130,6 +130,12 @@ bool Renderer::Op::operator==(const Op& o) const {
 }
 
 void Renderer::Add(Op op) {
+  // A step gone wrong can leave a drawing at no place at all: SDL's turned copy crashes on one,
+  // and there is nothing to show.
+  const float place[] = {op.target.x, op.target.y, op.target.w, op.target.h, op.centre.x, op.centre.y};
+  if (!std::isfinite(op.degrees) ||
+      !std::all_of(std::begin(place), std::end(place), [](float v) { return std::isfinite(v); }))
+    return;
   // Whole pixels round the target, a pixel wider than SDL's own rounding; a turned copy takes
   // the box round its target turned either way, and a little more for SDL's turned surface.
   float left = op.target.x, top = op.target.y, right = op.target.x + op.target.w, bottom = op.target.y + op.target.h;
@@ -152,15 +158,18 @@ void Renderer::Add(Op op) {
     }
     margin = 3;
   }
-  const SDL_Rect box{static_cast<int>(std::floor(left - margin)), static_cast<int>(std::floor(top - margin)),
-                     static_cast<int>(std::ceil(right + margin) - std::floor(left - margin)),
-                     static_cast<int>(std::ceil(bottom + margin) - std::floor(top - margin))};
+  // Far off the canvas is as good as a little off it, and stays within an int.
+  auto pixel = [](float at) { return std::clamp(at, -1e6f, 1e6f); };
+  const float x0 = std::floor(pixel(left - margin)), y0 = std::floor(pixel(top - margin));
+  const float x1 = std::ceil(pixel(right + margin)), y1 = std::ceil(pixel(bottom + margin));
+  const SDL_Rect box{static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
   if (!SDL_IntersectRect(&box, &kCanvas, &op.bounds)) op.bounds = {0, 0, 0, 0};
   if (op.kind == Op::Kind::Copy) {
     int width = 0, height = 0;
     SDL_QueryTexture(op.texture, nullptr, nullptr, &width, &height);
     if (op.cropped) width = op.source.w, height = op.source.h;
-    op.scaled = static_cast<int>(op.target.w) != width || static_cast<int>(op.target.h) != height;
+    op.scaled =
+        std::trunc(op.target.w) != static_cast<float>(width) || std::trunc(op.target.h) != static_cast<float>(height);
   }
   ops_.push_back(op);
 }

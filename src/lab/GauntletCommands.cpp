@@ -167,10 +167,16 @@ void StartOrResume(Session& s, const std::vector<std::string>& teamFiles) {
   GauntletRun& run = s.Run();
   run.Resume();
   const OnlineStatus status = run.GetStatus();
-  if (status == OnlineStatus::BattleStart || status == OnlineStatus::BattleLose) Check(run.ToTop());
-  if (run.GetStatus() == OnlineStatus::StandBy) {
-    if (teamFiles.empty()) Fail("no run is stored: give --team with six record files, boss first");
-    Check(run.DecideYourTeam(ReadTeam(teamFiles)));
+  const bool ended = status == OnlineStatus::BattleStart || status == OnlineStatus::BattleLose;
+  // A refused call leaves the stored run as it was: an ended run goes to the top only once a new
+  // team has been read.
+  if (ended || status == OnlineStatus::StandBy) {
+    if (teamFiles.empty())
+      Fail(std::string(ended ? "the stored run has ended" : "no run is stored") +
+           ": give --team with six record files, boss first");
+    const std::vector<CharactorPtr> team = ReadTeam(teamFiles);
+    if (ended) Check(run.ToTop());
+    Check(run.DecideYourTeam(team));
   } else if (!teamFiles.empty()) {
     std::fprintf(stderr, "doodle-lab: the stored run goes on with its own team; --team is not used\n");
   }

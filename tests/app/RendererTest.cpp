@@ -2,38 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/SoftwareTarget.h"
 #include "engine/AudioService.h"
 #include "engine/Clock.h"
 #include "engine/Engine.h"
+#include "engine/Palette.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Text.h"
 
 namespace doodle::app {
 namespace {
-
-// A software renderer drawing into a canvas-sized surface that keeps its pixels, as the window does.
-struct Target {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-  std::unique_ptr<Renderer> renderer = std::make_unique<Renderer>(sdl, TextCache::DefaultFontFile());
-  ~Target() {
-    renderer.reset();
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-  }
-  std::vector<uint32_t> Pixels() {
-    SDL_RenderFlush(sdl);
-    const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
-    std::vector<uint32_t> rgb(pixels, pixels + surface->w * surface->h);
-    for (uint32_t& p : rgb) p &= 0xFFFFFFu;
-    return rgb;
-  }
-};
 
 std::shared_ptr<engine::Picture> Doodle(int width, int height, unsigned seed) {
   auto picture = std::make_shared<engine::Picture>(width, height);
@@ -109,7 +94,7 @@ struct Screen {
 // appear and go; a frame where nothing changed draws nothing.
 TEST(RendererTest, DrawingOnlyWhatChangedLeavesTheSamePixels) {
   Screen screen;
-  Target whole, damaged;
+  SoftwareTarget whole, damaged;
   ASSERT_TRUE(whole.sdl && damaged.sdl) << SDL_GetError();
   damaged.renderer->KeepFrames(true);
   int partial = 0;
@@ -119,14 +104,12 @@ TEST(RendererTest, DrawingOnlyWhatChangedLeavesTheSamePixels) {
     whole.renderer->Draw(screen.engine);
     damaged.renderer->Draw(screen.engine);
     ASSERT_EQ(whole.renderer->Damage().size(), 1u);
-    const std::vector<SDL_Rect>& damage = damaged.renderer->Damage();
-    const bool all = damage.size() == 1 && damage[0].w == 1280 && damage[0].h == 720;
+    const bool all = damaged.DrewWhole();
     if (!all) ++partial;
     EXPECT_TRUE(frame > 0 || all) << "the first frame is drawn whole";
-    const std::vector<uint32_t> want = whole.Pixels(), got = damaged.Pixels();
-    size_t differ = 0;
-    for (size_t i = 0; i < want.size(); ++i) differ += want[i] != got[i];
-    ASSERT_EQ(differ, 0u) << "frame " << frame << ", " << damage.size() << " damaged parts";
+    const PixelDifference differ = Difference(whole.Pixels(), damaged.Pixels());
+    ASSERT_EQ(differ.count, 0u) << "frame " << frame << ", " << damaged.renderer->Damage().size()
+                                << " damaged parts, first at " << differ.x << "," << differ.y;
   }
   EXPECT_GT(partial, 40);
 
@@ -136,6 +119,49 @@ TEST(RendererTest, DrawingOnlyWhatChangedLeavesTheSamePixels) {
   damaged.renderer->Draw(screen.engine);
   ASSERT_EQ(damaged.renderer->Damage().size(), 1u);
   EXPECT_EQ(damaged.renderer->Damage()[0].w, 1280);
+}
+
+// A step gone wrong can leave a drawing far off the canvas, or not a number at all. Whatever SDL
+// makes of it, the frames drawn in parts still match the frames drawn whole, before and after.
+TEST(RendererTest, DrawingsFarOffOrNotANumberLeaveNoStalePixels) {
+  engine::TestClock clock;
+  engine::SilentAudioService audio;
+  engine::Engine engine{engine::Services{&clock, &audio, [] { return false; }}};
+  engine::Node* wild = nullptr;
+  engine::Node* turner = nullptr;
+  engine.scenes().Register("S", [&](engine::SceneContext& scene) {
+    engine::Node& ground = scene.root.AddChild("Ground");
+    ground.SetRect(0, 0, 1280, 720);
+    ground.AddComponent<engine::ui::Panel>(engine::palette::Grass).outlined = false;
+    wild = &scene.root.AddChild("Wild");
+    wild->AddComponent<engine::ui::Panel>(engine::palette::Fire).outlined = false;
+    turner = &scene.root.AddChild("Turner");
+    turner->SetRect(600, 300, 128, 128);
+    turner->AddComponent<engine::ui::Image>(Doodle(32, 32, 5));
+  });
+  engine.scenes().Load("S");
+  SoftwareTarget whole, damaged;
+  ASSERT_TRUE(whole.sdl && damaged.sdl) << SDL_GetError();
+  damaged.renderer->KeepFrames(true);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    engine::Rect rect;
+    float degrees;
+  } frames[] = {
+      {{100, 100, 200, 200}, 0},    {{-2e9f, -2e9f, 4e9f, 4e9f}, 0}, {{100, 100, 200, 200}, 0},
+      {{-1e30f, 50, 2e30f, 80}, 0}, {{100, 100, 200, 200}, 0},       {{nan, 100, 200, 200}, 0},
+      {{100, 100, inf, 200}, 0},    {{100, 100, 200, 200}, nan},     {{100, 100, 200, 200}, 1e30f},
+      {{100, 100, 200, 200}, 0},    {{100, 100, 200, 200}, 0},
+  };
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    wild->SetRect(frames[i].rect);
+    turner->rotation = frames[i].degrees;
+    engine.Step(1.0f / 60);
+    whole.renderer->Draw(engine);
+    damaged.renderer->Draw(engine);
+    const PixelDifference differ = Difference(whole.Pixels(), damaged.Pixels());
+    ASSERT_EQ(differ.count, 0u) << "frame " << i << ", first at " << differ.x << "," << differ.y;
+  }
 }
 
 }  // namespace

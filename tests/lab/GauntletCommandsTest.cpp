@@ -191,10 +191,17 @@ TEST_P(GauntletCommandsTest, ALostRunScoresAndTheNextRunStartsAfresh) {
   EXPECT_EQ(*status.Root().Int32At("total"), best);
   EXPECT_EQ(*status.Root().Int32At("unsent"), best);
 
-  // A lost run is over: the next needs a team. It starts afresh, the best kept until it is beaten.
-  LabOutput again = Run("gauntlet", {"play", "--battles", "1"});
-  EXPECT_EQ(again.exitCode, 1);
-  EXPECT_NE(again.err.find("give --team"), std::string::npos) << again.err;
+  // A lost run is over: the next needs a team, and a call refused for its team leaves the lost run
+  // as it was. The next starts afresh, the best kept until it is beaten.
+  std::vector<std::string> fiveFiles = {"play", "--team"};
+  fiveFiles.insert(fiveFiles.end(), play.begin() + 6, play.end() - 1);
+  for (const auto& refused : {std::vector<std::string>{"play", "--battles", "1"}, fiveFiles}) {
+    LabOutput again = Run("gauntlet", refused);
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_NE(again.err.find(refused.size() == 3 ? "give --team" : "needs 6 record files"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(*Json({"status"}).Root().StringAt("status"), "BattleLose") << "a refused call changes nothing";
+  }
   play[4] = "1";
   auto next = Json(play);
   status = Json({"status"});

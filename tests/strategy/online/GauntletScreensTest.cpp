@@ -288,9 +288,14 @@ TEST_F(GauntletScreensTest, TheRankingPostsTheUnsentBestAndAfterAnErrorCanBePres
 
 TEST_F(GauntletScreensTest, TheTeamEditDecidesSixOwnCharactersAndDrawsIntoTheChosenSlot) {
   auto own = StoreOwn(7);
+  auto broken = Team("broken", 1)[0];
+  broken->base64image = "bm90IGEgcGljdHVyZQ==";
+  ASSERT_TRUE(store::Repository::MergeCharactor(broken));
   Open(scene::StrategyBattleOnlineTeamEdit);
   EXPECT_FALSE(Interactable("playButton"));
   ASSERT_TRUE(StepUntil([&] { return test_.engine().FindComponent<PlayerUI>()->IsPoolBuilt(); }));
+  EXPECT_EQ(test_.engine().FindComponent<PlayerUI>()->Pool().size(), 7u) << "a picture that cannot be shown";
+  EXPECT_TRUE(log_.Contains("(" + broken->id + ") is left out"));
   for (int i : {6, 1, 2, 3, 4}) ASSERT_TRUE(test_.Press("playerUI/Offered/" + std::to_string(i)));
   EXPECT_FALSE(Interactable("playButton")) << "five of six";
   ASSERT_TRUE(test_.Press("playerUI/Offered/5"));

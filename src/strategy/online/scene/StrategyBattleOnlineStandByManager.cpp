@@ -35,7 +35,8 @@ CharaForUIStrategySelect& Slot(engine::Node& parent, const std::string& name, fl
 // A label over a row of six slots; the boss gets its own gap.
 engine::Node& Row(engine::Node& root, const std::string& name, float y, ui::TextValue label) {
   engine::Node& row = layout::AddPanel(root, name, {32, y, 832, kSlotHeight + 56}, palette::Paper);
-  layout::AddText(row, name + "Label", {16, 4, 400, 40}, std::move(label), 28, palette::Earth);
+  layout::AddText(row, name + "Label", {16, 4, 400, 40}, std::move(label), 28, palette::Earth).align =
+      ui::TextAlign::Left;
   return row;
 }
 
@@ -82,7 +83,8 @@ void Self::Build(engine::SceneContext& context) {
   engine::Node& swap = layout::AddPanel(root, "swapPanel", {32, 416, 832, 288}, palette::Paper);
   layout::AddText(swap, "swapLabel", {16, 4, 600, 36},
                   layout::Both("いれかえ: スロットを えらんで キャラを おす", "Swap: pick a slot, then a character"),
-                  24, palette::Earth);
+                  24, palette::Earth)
+      .align = ui::TextAlign::Left;
   engine::Node& pool = layout::AddNode(swap, "swapPool", {16, 40, 800, 240});
   auto& grid = pool.AddComponent<ui::Grid>();
   // Wide enough for a labelled cost in either language.

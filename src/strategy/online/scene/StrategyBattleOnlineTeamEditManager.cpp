@@ -68,7 +68,19 @@ void Self::Start() {
   };
   auto own = store::Repository::GetCharactors();
   if (!own) engine::Log::Error("gauntlet: the own characters cannot be read: " + own.message());
-  layout::SetActive(_empty, !own || own->empty());
+  // A record whose picture cannot be shown would go into the team and stop its battles.
+  std::vector<core::CharactorPtr> pool;
+  if (own)
+    for (const core::CharactorPtr& c : *own) {
+      if (!c) continue;
+      if (Status shown = c->Init(); !shown) {
+        engine::Log::Warning("gauntlet: \"" + c->name + "\" (" + c->id +
+                             ") is left out, its picture cannot be shown: " + shown.message());
+        continue;
+      }
+      pool.push_back(c);
+    }
+  layout::SetActive(_empty, pool.empty());
   playerUI->Init([] { return _charactors[0]; },
                  [](core::CharactorPtr boss) {
                    _charactors[0] = std::move(boss);
@@ -79,7 +91,7 @@ void Self::Start() {
                    for (size_t i = 0; i < 5; ++i) _charactors[i + 1] = i < members.size() ? members[i] : nullptr;
                    if (callbackWhenSetCharactor) callbackWhenSetCharactor();
                  },
-                 own ? std::move(*own) : std::vector<core::CharactorPtr>{}, [this](int code) { GoToPaint(code); }, 2);
+                 std::move(pool), [this](int code) { GoToPaint(code); }, 2);
   // A team completed on an earlier visit may be played at once.
   callbackWhenSetCharactor();
   _backButton->AddListener([owner] { GauntletScreens::Load(*owner, shell::scene::StrategyBattleOnlineTitle); });
