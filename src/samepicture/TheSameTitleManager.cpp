@@ -1,5 +1,6 @@
 #include "samepicture/TheSameTitleManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/Clock.h"
@@ -95,10 +96,17 @@ void TheSameTitleManager::refreshDisp() {
                                                           "Online characters fetched: " + std::to_string(maxOnline)});
 
   const size_t distinct = TheSamePool::FewestDistinct(online_, local_);
+  const int leastOnline = LeastOnlineCount();
   ui::MultilingualText hint;
   if (onlineCharaCount_ > maxOnline) {
     const std::string more = std::to_string(onlineCharaCount_ - maxOnline);
     hint = {"オンライン キャラが あと " + more + "たい いるよ", more + " more online characters needed"};
+  } else if (distinct < TheSamePool::kMinDistinctIds && onlineCharaCount_ < leastOnline) {
+    // With many own characters the split opens at no online ones, yet a game deals only as many
+    // own ones as online ones: "(now 0)" beside 50 stored characters would say nothing useful.
+    const std::string least = std::to_string(leastOnline);
+    hint = {"+1で オンラインを " + least + "いじょうに して あつめてね",
+            "Make Online " + least + " or more with +1, then fetch them"};
   } else if (distinct < TheSamePool::kMinDistinctIds) {
     hint = {"ちがう キャラが 11たい いるよ（いま " + std::to_string(distinct) + "たい）",
             "A game needs 11 different characters (now " + std::to_string(distinct) + ")"};
@@ -108,6 +116,14 @@ void TheSameTitleManager::refreshDisp() {
   objects_.hintText->SetText(hint);
   // Red says something is missing.
   objects_.hintText->color = CanPlay() ? palette::Forest : palette::Fire;
+}
+
+int TheSameTitleManager::LeastOnlineCount() const {
+  const int own = static_cast<int>(TheSamePool::DistinctById(local_).size());
+  const int wanted = static_cast<int>(TheSamePool::kMinDistinctIds);
+  int online = 0;
+  while (online < ALL_CHARA_COUNT && online + std::min(online, own) < wanted) ++online;
+  return online;
 }
 
 void TheSameTitleManager::WatchVideo() {
@@ -124,7 +140,7 @@ void TheSameTitleManager::onEarnReward() {
   if (fetching_) return;
   const int wanted = onlineCharaCount_;
   if (wanted <= 0 || !hooks_.fetchRandom) {
-    Say({"いまの わけかたでは オンライン キャラは いらないよ", "This split needs no online characters."}, false);
+    Say({"オンラインが 0いかなので なにも あつめなかったよ", "Nothing fetched: Online is 0 or less."}, true);
     return;
   }
   fetching_ = true;

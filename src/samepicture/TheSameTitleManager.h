@@ -73,6 +73,8 @@ class TheSameTitleManager : public engine::Behaviour {
   void resetCharaCount();
   void changeCharaCount(int localAdd, int onlineAdd);
   void refreshDisp();
+  // The fewest fetched characters with which a game deals 11 different ones with the own ones.
+  int LeastOnlineCount() const;
   void onEarnReward();
   void OnFetched(uint64_t fetch, int wanted, Result<std::vector<core::CharactorPtr>> received);
   void EndFetch();

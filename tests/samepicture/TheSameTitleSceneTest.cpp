@@ -128,6 +128,23 @@ TEST_F(TheSameTitleSceneTest, MovingTheSplitAndPlaying) {
   EXPECT_EQ(played_, 1);
 }
 
+// Fifty stored characters open at 50/-6 with a pool of none: the hint names the way to a game.
+TEST_F(TheSameTitleSceneTest, WithManyOwnCharactersTheHintLeadsToAPlayableSplit) {
+  Open(50, 0);
+  EXPECT_EQ(Text("hintText"), "Make Online 6 or more with +1, then fetch them");
+  ASSERT_TRUE(test_.Tap("watchVideoButton"));
+  test_.StepFrames(2);
+  EXPECT_FALSE(answer_) << "a split without online characters fetches nothing";
+  EXPECT_EQ(Text("messageText"), "Nothing fetched: Online is 0 or less.");
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(test_.Tap("onlineCharaUpButton"));
+  EXPECT_EQ(Split(), "38/6");
+  EXPECT_EQ(Text("hintText"), "6 more online characters needed");
+  Fetch();
+  EXPECT_EQ(asked_, 6);
+  AnswerFromAThread(Copies(6, "online"));
+  EXPECT_TRUE(Interactable("playButton"));
+}
+
 TEST_F(TheSameTitleSceneTest, AFetchFromAnotherThreadReplacesTheOnlineCharacters) {
   Open(10, 3);
   Fetch();
