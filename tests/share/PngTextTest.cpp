@@ -14,6 +14,8 @@ using ::testing::HasSubstr;
 std::vector<uint8_t> WithChunk(std::vector<uint8_t> png, const std::string& type, const std::string& data) {
   const size_t iend = png.size() - 12;
   std::vector<uint8_t> chunk;
+  // Reserved up front: at -O3 GCC 12 otherwise warns of a write past the empty vector (a false alarm).
+  chunk.reserve(12 + type.size() + data.size());
   for (int shift = 24; shift >= 0; shift -= 8) chunk.push_back(static_cast<uint8_t>(data.size() >> shift));
   chunk.insert(chunk.end(), type.begin(), type.end());
   chunk.insert(chunk.end(), data.begin(), data.end());
