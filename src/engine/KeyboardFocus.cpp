@@ -1,5 +1,6 @@
 #include "engine/KeyboardFocus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -22,20 +23,27 @@ void CollectFocusable(Node& node, std::vector<Node*>& found) {
   for (auto& child : node.children()) CollectFocusable(*child, found);
 }
 
-// Distance along the direction plus twice the sideways offset, so a widget straight ahead wins
-// over a nearer one off to the side; nothing behind counts.
-float DirectionalScore(Vec2 from, Vec2 to, Key key) {
-  const float dx = to.x - from.x, dy = to.y - from.y;
-  float along = 0, across = 0;
+// How far a move in the arrow's direction goes to reach `to`; nothing behind counts. A widget level
+// with the current one (their extents overlap across the move) comes before any off to the side,
+// the nearest edge first, so a button in the same row wins over a nearer one a row up; off to the
+// side, distance ahead plus twice the sideways offset.
+float DirectionalScore(const Rect& from, const Rect& to, Key key) {
+  const Vec2 a = from.Center(), b = to.Center();
+  float along = 0, across = 0, gap = 0, overlap = 0;
   switch (key) {
-    case Key::Right: along = dx, across = dy; break;
-    case Key::Left: along = -dx, across = dy; break;
-    case Key::Down: along = dy, across = dx; break;
-    case Key::Up: along = -dy, across = dx; break;
+    case Key::Right: along = b.x - a.x, across = b.y - a.y, gap = to.x - from.Right(); break;
+    case Key::Left: along = a.x - b.x, across = b.y - a.y, gap = from.x - to.Right(); break;
+    case Key::Down: along = b.y - a.y, across = b.x - a.x, gap = to.y - from.Bottom(); break;
+    case Key::Up: along = a.y - b.y, across = b.x - a.x, gap = from.y - to.Bottom(); break;
     default: return std::numeric_limits<float>::infinity();
   }
+  if (key == Key::Left || key == Key::Right)
+    overlap = std::min(from.Bottom(), to.Bottom()) - std::max(from.y, to.y);
+  else
+    overlap = std::min(from.Right(), to.Right()) - std::max(from.x, to.x);
   if (along <= 1) return std::numeric_limits<float>::infinity();
-  return along + 2 * std::fabs(across);
+  constexpr float kOffToTheSide = 1e6f;  // beyond any distance on the canvas
+  return overlap > 0 ? std::max(gap, 0.0f) : kOffToTheSide + along + 2 * std::fabs(across);
 }
 
 }  // namespace
@@ -94,11 +102,11 @@ bool KeyboardFocus::Navigate(Key key, bool shiftHeld) {
     Focus(candidates[index]);
     return true;
   }
-  const Vec2 from = current->WorldRect().Center();
+  const Rect from = current->WorldRect();
   Node* best = nullptr;
   float bestScore = std::numeric_limits<float>::infinity();
   for (Node* candidate : candidates) {
-    const float score = DirectionalScore(from, candidate->WorldRect().Center(), key);
+    const float score = DirectionalScore(from, candidate->WorldRect(), key);
     if (score < bestScore) bestScore = score, best = candidate;
   }
   if (best) Focus(best);

@@ -145,6 +145,25 @@ TEST_F(ShortcutTest, ArrowsMoveToTheNearestWidgetInThatDirection) {
   }
 }
 
+// A team screen's bottom row: a wide list, the battle button far along the row, and a picture a row
+// up but nearer. Right from the list goes along the row, not up to the nearer picture.
+TEST_F(ShortcutTest, ArrowsPreferAWidgetInTheSameRowOverANearerOneOffToTheSide) {
+  test.Register("Rows", [this](SceneContext& scene) {
+    AddButton(scene.root, "List", {320, 520, 440, 64}, Key::Unknown);
+    AddButton(scene.root, "Picture", {640, 380, 90, 90}, Key::Unknown);
+    AddButton(scene.root, "Battle", {900, 510, 360, 96}, Key::Unknown);
+  });
+  ASSERT_TRUE(test.Load("Rows"));
+  test.PressKey(Key::Tab);
+  ASSERT_EQ(FocusedName(test), "List");
+  const std::pair<Key, std::string> moves[] = {
+      {Key::Right, "Battle"}, {Key::Left, "List"}, {Key::Up, "Picture"}, {Key::Down, "List"}};
+  for (const auto& [key, expected] : moves) {
+    test.PressKey(key);
+    EXPECT_EQ(FocusedName(test), expected);
+  }
+}
+
 TEST_F(ShortcutTest, ADialogKeepsTheFocusToItselfAndItsFocusedCancelTakesReturn) {
   test.PressKey(Key::Tab);
   ASSERT_TRUE(test.Load("Dialog", LoadMode::Additive));
