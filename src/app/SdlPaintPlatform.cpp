@@ -100,6 +100,10 @@ Result<engine::Picture> LoadImageWithSdl(const std::filesystem::path& path) {
 paint::PaintPlatform MakeSdlPaintPlatform() {
   paint::PaintPlatform platform = paint::PaintPlatform::Headless();
   platform.loadImage = LoadImageWithSdl;
+  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  platform.pictureFolders = paint::PaintPlatform::PictureFoldersIn(
+      home ? home : "", config && *config ? std::optional<std::filesystem::path>(config) : std::nullopt);
   if (ZenityInstalled()) {
     platform.openFileDialog = [completions = platform.completions](const std::string& title, auto done) {
       return OpenZenity(title, std::move(done), completions);

@@ -1,5 +1,6 @@
 #include "roster/CharaDetailManager.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -229,6 +230,9 @@ void CharaDetailManager::AskRemove() {
 void CharaDetailManager::RemoveCharactor() {
   SetActive(confirmPanel, false);
   if (!charactor) return;
+  auto challangers = store::Repository::GetChallangerIds();
+  const bool entered =
+      challangers && std::find(challangers->begin(), challangers->end(), charactor->id) != challangers->end();
   // Removed before leaving, so a failure is shown here and nothing is lost.
   if (doodle::Status removed = store::Repository::RemoveCharactor(charactor); !removed) {
     engine::Log::Error("detail: delete failed: " + removed.message());
@@ -236,8 +240,11 @@ void CharaDetailManager::RemoveCharactor() {
     return;
   }
   // Back to the list it was picked from, which forgets it; from anywhere else, the title.
-  const engine::ui::MultilingualText notice{charactor->name + " を けしました。ネットの とうろくも とりけしました",
-                                            charactor->name + " is deleted; its online entry is withdrawn."};
+  // Only an entered character had an online copy to withdraw.
+  const engine::ui::MultilingualText notice =
+      entered ? engine::ui::MultilingualText{charactor->name + " を けしました。ネットの とうろくも とりけしました",
+                                             charactor->name + " is deleted; its online entry is withdrawn."}
+              : engine::ui::MultilingualText{charactor->name + " を けしました", charactor->name + " is deleted."};
   if (auto* list = engine().FindComponent<ChooseManager>()) {
     list->Forget(charactor->id, notice);
     shell::SceneChanger::Of(engine()).UnloadSceneCharaDetail();

@@ -52,8 +52,9 @@ void BuildCharaChooseScene(engine::SceneContext& context) {
   Component<ui::Button>(manager.drawButton)->fill = palette::Gold;
   manager.emptyPanel = empty.Ref();
 
-  engine::Node& notice = AddPanel(root, "NoticePanel", {240, 600, 800, 80}, palette::Gold);
-  manager.noticeText = AddText(notice, "NoticeText", {16, 8, 768, 64}, "", 32).node().Ref();
+  // Two rows: a deleted character's name and the word on its online entry rarely fit one.
+  engine::Node& notice = AddPanel(root, "NoticePanel", {120, 576, 1040, 120}, palette::Gold);
+  manager.noticeText = AddText(notice, "NoticeText", {16, 8, 1008, 104}, "", 32).node().Ref();
   manager.noticePanel = notice.Ref();
   notice.SetActive(false);
 

@@ -140,9 +140,7 @@ void TheSameTitleManager::onEarnReward() {
   if (fetching_) return;
   const int wanted = onlineCharaCount_;
   if (wanted <= 0 || !hooks_.fetchRandom) {
-    Say({"オンラインが 0いかなので なにも あつめなかったよ。まず +1 を おしてね",
-         "Online is 0 or less, so nothing was fetched: press its +1 first."},
-        true);
+    Say({"オンラインが 0いかなので なにも あつめなかったよ", "Nothing fetched: Online is 0 or less."}, true);
     return;
   }
   fetching_ = true;

@@ -30,10 +30,12 @@ ui::TextValue Row(const LeaderboardEntry& entry, bool own) {
 
 class LeaderBoardScreen : public engine::Behaviour {
  public:
-  LeaderBoardScreen(std::vector<ui::Text*> rows, ui::Text& own, ui::Text& status)
-      : rows_(std::move(rows)), own_(own), status_(status) {}
+  LeaderBoardScreen(std::vector<ui::Text*> rows, engine::Node& ownBand, ui::Text& own, ui::Text& status)
+      : rows_(std::move(rows)), ownBand_(ownBand), own_(own), status_(status) {}
 
   void Start() override {
+    // An empty gold band under "could not be read" looked like a button that does nothing.
+    ownBand_.SetActive(false);
     GameServices* services = LeaderBoardManager::Of(engine()).Services();
     if (!services) {
       status_.SetText(ui::MultilingualText{"ランキングに つながりません", "The ranking cannot be reached"});
@@ -60,6 +62,7 @@ class LeaderBoardScreen : public engine::Behaviour {
     }
     status_.SetText(result->top.empty() ? ui::TextValue(ui::MultilingualText{"まだ だれも いません", "No scores yet"})
                                         : ui::TextValue(""));
+    ownBand_.SetActive(true);
     for (size_t i = 0; i < rows_.size(); ++i) {
       const bool own = i < result->top.size() && result->own && result->top[i].playerId == result->own->playerId;
       rows_[i]->SetText(i < result->top.size() ? Row(result->top[i], own) : ui::TextValue(""));
@@ -75,6 +78,7 @@ class LeaderBoardScreen : public engine::Behaviour {
 
  private:
   std::vector<ui::Text*> rows_;
+  engine::Node& ownBand_;
   ui::Text& own_;
   ui::Text& status_;
   std::shared_ptr<engine::MainThreadQueue> queue_ = std::make_shared<engine::MainThreadQueue>();
@@ -102,7 +106,7 @@ void Build(engine::SceneContext& context) {
   auto& status = layout::AddText(card, "LeaderBoardStatus", {32, 200, 736, 48}, "", 32, palette::Stone);
   engine::Node& ownBand = layout::AddPanel(card, "LeaderBoardOwnBand", {32, 496, 736, 56}, palette::Gold);
   auto& own = layout::AddText(ownBand, "LeaderBoardOwn", {16, 4, 704, 48}, "", 32);
-  root.AddComponent<LeaderBoardScreen>(std::move(rows), own, status);
+  root.AddComponent<LeaderBoardScreen>(std::move(rows), ownBand, own, status);
   engine::Engine* owner = &context.engine;
   auto& close =
       layout::AddButton(card, "LeaderBoardClose", {560, 568, 208, 64}, ui::MultilingualText{"とじる", "Close"});

@@ -10,13 +10,18 @@
 namespace doodle::shell {
 
 void NeedsCoinDialog::Show() {
+  engine::Node* focused = engine().focus().Focused();
+  opener_ = focused ? focused->Ref() : engine::NodeRef{};
   node().SetActive(true);
   node().SetAsLastSibling();
   Refresh();
   if (cancelButton) engine().focus().Focus(&cancelButton->node());
 }
 
-void NeedsCoinDialog::Hide() { node().SetActive(false); }
+void NeedsCoinDialog::Hide() {
+  node().SetActive(false);
+  if (engine::Node* opener = opener_.Get()) engine().focus().Focus(opener);
+}
 
 void NeedsCoinDialog::Refresh() {
   auto profile = store::UserInfo::TryInstance();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/Behaviour.h"
+#include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
@@ -31,6 +32,8 @@ class NeedsCoinDialog : public engine::Behaviour {
  private:
   void Refresh();
   Mode mode_;
+  // Where the focus was as the dialog opened: closing it puts the keyboard back there.
+  engine::NodeRef opener_;
 
  public:
   engine::ui::Button& CoinButton;

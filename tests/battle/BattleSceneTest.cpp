@@ -243,6 +243,7 @@ TEST_F(BattleSceneTest, WithoutParametersSamplesOneAndTwoFightALocalDuel) {
   EXPECT_EQ(scenes.Get<engine::ui::Text>("Player02NewRateText")->value.Resolve(false),
             "1500 → " + std::to_string(result.rates.newRates[1]));
   EXPECT_EQ(scenes.Get<engine::ui::Text>("CoinsEarnedText")->value.Resolve(false), "+20 coins");
+  EXPECT_EQ(std::count(scenes.audio.effects.begin(), scenes.audio.effects.end(), "coin"), 1);
   EXPECT_EQ(services->coins, 20);
   EXPECT_EQ(services->saves, 1);
   EXPECT_EQ(services->localRates.size(), 2u);

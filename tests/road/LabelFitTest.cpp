@@ -159,5 +159,31 @@ TEST_F(LabelFitTest, TeamSlotNamesStayInTheirLineAboveTheCost) {
   EXPECT_GE(cut, 4) << "the long names are cut";
 }
 
+// The roster's word on a deleted character keeps its 32 px for a long name, in either language.
+TEST_F(LabelFitTest, TheDeletedCharactersNoticeFitsAtItsSize) {
+  auto c = std::make_shared<core::Charactor>(*core::Const::GetSampleChara(1));
+  c->id = platform::NewGuid();
+  c->name = "とてもながいなまえのきゃらくたー";
+  ASSERT_TRUE(store::Repository::MergeCharactor(c));
+  StartGame();
+  ASSERT_TRUE(Game().Load(shell::scene::CharaChoose));
+  ASSERT_TRUE(StepUntil([&] { return Shown("Chara0/Detail"); }, 2, false));
+  ASSERT_TRUE(Press("Chara0/Detail"));
+  ASSERT_TRUE(StepUntil([&] { return Shown("DeleteButton"); }, 2, false));
+  ASSERT_TRUE(Press("DeleteButton"));
+  ASSERT_TRUE(Press("ConfirmYes"));
+  ASSERT_TRUE(StepUntil([&] { return Shown("NoticeText"); }, 2, false));
+  const auto* notice = Game().Get<engine::ui::Text>("NoticeText");
+  const engine::Rect box = Game().Find("NoticeText")->WorldRect();
+  const float lineBox = static_cast<float>(notice->fontSize) * 47 / 32;
+  const int rows = 1 + static_cast<int>((box.height - notice->fontSize) / lineBox);
+  for (bool japanese : {false, true}) {
+    const std::string text(notice->value.Resolve(japanese));
+    const auto lines = LineWidths(text, notice->fontSize, box.width);
+    EXPECT_LE(static_cast<int>(lines.size()), rows) << text;
+    for (float width : lines) EXPECT_LE(width, box.width) << text;
+  }
+}
+
 }  // namespace
 }  // namespace doodle::road

@@ -137,6 +137,7 @@ TEST_F(ChooseSceneTest, ViewOnlyRosterOpensTheDetailOverItselfAndKeepsItsPage) {
 TEST_F(ChooseSceneTest, DeletingFromTheDetailReturnsToTheListWithoutIt) {
   std::vector<shell::CharaChoosesCharactor> entries = Entries(11);
   for (const auto& entry : entries) ASSERT_TRUE(store::Repository::MergeCharactor(entry.charactor));
+  ASSERT_TRUE(store::Repository::AddChallanger(entries[10].charactor->id));
   shell::CharaChooseInterface::Create([] {}, std::move(entries), nullptr);
   ASSERT_TRUE(scene.Load("CharaChoose"));
   ASSERT_TRUE(scene.Press("Pager/Next"));
@@ -154,6 +155,21 @@ TEST_F(ChooseSceneTest, DeletingFromTheDetailReturnsToTheListWithoutIt) {
   EXPECT_EQ(TextOf("NoticeText"), "c10 is deleted; its online entry is withdrawn.");
   scene.StepSeconds(ChooseManager::kNoticeSeconds + 0.1);
   EXPECT_FALSE(Active("NoticePanel"));
+}
+
+TEST_F(ChooseSceneTest, DeletingOneNeverEnteredOnlineSpeaksOfNoOnlineEntry) {
+  std::vector<shell::CharaChoosesCharactor> entries = Entries(1);
+  ASSERT_TRUE(store::Repository::MergeCharactor(entries[0].charactor));
+  shell::CharaChooseInterface::Create([] {}, std::move(entries), nullptr);
+  ASSERT_TRUE(scene.Load("CharaChoose"));
+  scene.StepFrames(2);
+  ASSERT_TRUE(scene.Press("Chara0/Detail"));
+  scene.StepFrames(10);
+  ASSERT_TRUE(scene.Press("DeleteButton"));
+  ASSERT_TRUE(scene.Press("ConfirmYes"));
+  scene.StepFrames(3);
+  EXPECT_EQ(TextOf("NoticeText"), "c0 is deleted.");
+  EXPECT_TRUE(removedRemote_.empty());
 }
 
 TEST_F(ChooseSceneTest, ArrowsTurnPagesAndEscapeClosesTheDetailBeforeTheRoster) {

@@ -135,7 +135,7 @@ TEST_F(TheSameTitleSceneTest, WithManyOwnCharactersTheHintLeadsToAPlayableSplit)
   ASSERT_TRUE(test_.Tap("watchVideoButton"));
   test_.StepFrames(2);
   EXPECT_FALSE(answer_) << "a split without online characters fetches nothing";
-  EXPECT_NE(Text("messageText").find("press its +1"), std::string::npos) << Text("messageText");
+  EXPECT_EQ(Text("messageText"), "Nothing fetched: Online is 0 or less.");
   for (int i = 0; i < 12; ++i) ASSERT_TRUE(test_.Tap("onlineCharaUpButton"));
   EXPECT_EQ(Split(), "38/6");
   EXPECT_EQ(Text("hintText"), "6 more online characters needed");

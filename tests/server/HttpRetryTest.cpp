@@ -95,8 +95,9 @@ TEST(HttpRetry, BusyAnswersAreRetriedWithGrowingPausesAndFreshHeadersUpToTheBoun
     ScriptedServer server(k.statuses);
     CurlHttpClient client({2000, 5000, 2, kFirstBackoffMs, 1 << 16});
     std::atomic<int> made{0};
-    HttpCall call{"POST", server.Url() + "/v1/x", "{}",
-                  [&made] { return std::vector<std::string>{"X-Nonce: n" + std::to_string(made++)}; }, k.idempotent};
+    HttpCall call{"POST",       server.Url() + "/v1/x",
+                  "{}",         [&made] { return std::vector<std::string>{"X-Nonce: n" + std::to_string(made++)}; },
+                  k.idempotent, {}};
     std::promise<Result<HttpAnswer>> answered;
     const auto started = Clock::now();
     client.Send(std::move(call), [&answered](Result<HttpAnswer> a) { answered.set_value(std::move(a)); });

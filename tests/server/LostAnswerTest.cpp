@@ -5,6 +5,8 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <mutex>
+#include <thread>
 
 #include "platform/Guid.h"
 #include "platform/Settings.h"
@@ -24,6 +26,27 @@ class LosingDatabase final : public store::RealtimeDatabase {
  public:
   explicit LosingDatabase(std::shared_ptr<store::RealtimeDatabase> inner) : inner_(std::move(inner)) {}
   std::atomic<int> lost{0};
+  // While set, a count's answer waits for ReleaseHeld.
+  std::atomic<bool> holdCounts{false};
+
+  bool WaitForHeld(size_t n) {
+    for (int i = 0; i < 2000; ++i) {
+      {
+        std::lock_guard lock(heldMutex_);
+        if (held_.size() >= n) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  void ReleaseHeld() {
+    std::vector<std::function<void()>> answers;
+    {
+      std::lock_guard lock(heldMutex_);
+      answers.swap(held_);
+    }
+    for (auto& answer : answers) answer();
+  }
 
   std::string_view BackendName() const override { return "losing"; }
   void Get(const DatabasePath& p, store::ValueCallback done) override { inner_->Get(p, std::move(done)); }
@@ -38,7 +61,11 @@ class LosingDatabase final : public store::RealtimeDatabase {
     inner_->Query(p, q, std::move(done));
   }
   void Count(const DatabasePath& p, const store::DatabaseQuery& q, CountCallback done) override {
-    inner_->Count(p, q, std::move(done));
+    if (!holdCounts) return inner_->Count(p, q, std::move(done));
+    inner_->Count(p, q, [this, done = std::move(done)](Result<int64_t> n) {
+      std::lock_guard lock(heldMutex_);
+      held_.push_back([done, n] { done(n); });
+    });
   }
   void RunTransaction(const DatabasePath& p, store::TransactionUpdate u, store::TransactionCallback done) override {
     inner_->RunTransaction(p, std::move(u), std::move(done));
@@ -61,6 +88,8 @@ class LosingDatabase final : public store::RealtimeDatabase {
     return [done = std::move(done)](Result<int64_t>) { done(Error{"no replica confirmed the write in time"}); };
   }
   std::shared_ptr<store::RealtimeDatabase> inner_;
+  std::mutex heldMutex_;
+  std::vector<std::function<void()>> held_;
 };
 
 class LostAnswerTest : public ::testing::Test {
@@ -147,6 +176,25 @@ TEST_F(LostAnswerTest, ALikeOrReportSentAgainAfterALostAnswerCountsOnce) {
     ASSERT_TRUE(stored) << stored.message();
     EXPECT_EQ(*stored, "1") << k.path;
   }
+}
+
+// A store answer that comes while the server closes still finds the server there.
+TEST_F(LostAnswerTest, ClosingWaitsForTheRequestsUnderWay) {
+  db_->holdCounts = true;
+  std::promise<ApiResponse> answered;
+  api_->Handle({"GET", "/v1/rates/count?startValue=1500", {}, "", "127.0.0.1"},
+               [&answered](ApiResponse r) { answered.set_value(std::move(r)); });
+  ASSERT_TRUE(db_->WaitForHeld(1)) << "the store answered";
+  std::atomic<bool> closed{false};
+  std::thread closing([&] {
+    api_.reset();
+    closed = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(closed) << "closing went on with a request under way";
+  db_->ReleaseHeld();
+  closing.join();
+  EXPECT_EQ(answered.get_future().get().status, 200);
 }
 
 }  // namespace

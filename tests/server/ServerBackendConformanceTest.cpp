@@ -224,5 +224,23 @@ TEST_F(ServerBackendConformance, ADeadServerFailsEveryCallOnce) {
   EXPECT_FALSE(upload);
 }
 
+// With several servers a retry goes to the next one, so a dead one costs a retry, not the call.
+TEST_F(ServerBackendConformance, ADeadServerAmongOthersIsPassedOver) {
+  store::server::ServerRealtimeDatabase::Options options;
+  options.urls = {"http://127.0.0.1:9", h_->urls[0]};
+  options.http.connectTimeoutMs = 200;
+  options.http.retries = 1;
+  options.http.firstBackoffMs = 10;
+  auto device =
+      std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
+  auto repo = h_->RepositoryOf(device);
+  for (int i = 0; i < 4; ++i) {
+    auto rank = Await<Result<int32_t>>([&](auto done) { repo->CallbackRankFromRemote(1500, done); }).value;
+    EXPECT_TRUE(rank) << "rank " << i << ": " << rank.message();
+    auto upload = Await<Status>([&](auto done) { repo->MergeCharactorToRemote(*MakeCharactor(), done); }).value;
+    EXPECT_TRUE(upload) << "upload " << i << ": " << upload.message();
+  }
+}
+
 }  // namespace
 }  // namespace doodle::server

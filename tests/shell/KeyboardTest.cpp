@@ -19,6 +19,10 @@ class KeyboardTest : public ShellTest {
     test_.StepFrames(3);
   }
   bool AdShown() { return test_.engine().scenes().IsLoaded("HouseAd"); }
+  std::string Focused() {
+    engine::Node* node = test_.engine().focus().Focused();
+    return node ? node->name() : "";
+  }
 };
 
 TEST_F(KeyboardTest, EscapeOnTheTitleStaysAndOnAComingSoonScreenGoesBack) {
@@ -60,6 +64,20 @@ TEST_F(KeyboardTest, EscapeAndReturnCancelTheUnlockDialogAndOnlyAChosenPayPays) 
   test_.PressKey(Key::Return);  // a second press while the scene changes pays nothing more
   ASSERT_TRUE(StepUntilScene("BattleRoyalCharaSelect"));
   EXPECT_EQ(Saved().coinCount, 70);
+}
+
+TEST_F(KeyboardTest, ClosingTheUnlockDialogPutsTheFocusBackOnItsModeButton) {
+  OpenTitle(10);
+  for (int i = 0; i < 20 && Focused() != "toBattleRoyalButton"; ++i) test_.PressKey(Key::Tab);
+  ASSERT_EQ(Focused(), "toBattleRoyalButton");
+  test_.PressKey(Key::Return);
+  ASSERT_TRUE(Shown("BattleRoyalNeedsCoinWindow"));
+  EXPECT_EQ(Focused(), "BattleRoyalCancelButton");
+  test_.PressKey(Key::Return);
+  EXPECT_FALSE(Shown("BattleRoyalNeedsCoinWindow"));
+  test_.StepFrames(2);
+  EXPECT_EQ(Focused(), "toBattleRoyalButton");
+  EXPECT_TRUE(test_.engine().focus().Visible());
 }
 
 TEST_F(KeyboardTest, ReturnOnAnUnaffordableDialogOnlyClosesItAndEscapePutsTheReviewOff) {

@@ -159,6 +159,30 @@ TEST_F(LeaderBoardTest, LocalBoardKeepsBestScoresAndShowsTheOwnPlace) {
   EXPECT_FALSE(*refused);
 }
 
+// A board that cannot be read leaves no empty "your place" band under the notice.
+TEST_F(LeaderBoardTest, TheOwnPlaceBandShowsOnlyOnceABoardIsRead) {
+  class Unreadable final : public ScriptedGameServices {
+    void LoadBoard(const std::string&, size_t, std::function<void(Result<LeaderboardPage>)> done) override {
+      done(Error{"offline"});
+    }
+  };
+  auto open = [&] {
+    ASSERT_TRUE(test_.engine().scenes().Load("LeaderBoard", engine::LoadMode::Additive));
+    test_.StepFrames(2);
+  };
+  LeaderBoardManager::Of(test_.engine()).Install(std::make_shared<Unreadable>(), "board");
+  open();
+  EXPECT_EQ(Label("LeaderBoardStatus"), "The ranking could not be read");
+  EXPECT_FALSE(Shown("LeaderBoardOwnBand"));
+  ASSERT_TRUE(test_.Press("LeaderBoardClose"));
+
+  LeaderBoardManager::Of(test_.engine()).Install(services_, "board");
+  open();
+  EXPECT_EQ(Label("LeaderBoardStatus"), "No scores yet");
+  EXPECT_TRUE(Shown("LeaderBoardOwnBand"));
+  EXPECT_EQ(Label("LeaderBoardOwn"), "You have no score yet");
+}
+
 // The game sends no player names: the own row says so instead of one more "Player-" among strangers.
 TEST_F(LeaderBoardTest, TheUnnamedPlayersOwnRowReadsYouInAColourOfItsOwn) {
   LocalGameServices other(store_, "alice", "", nullptr);

@@ -1,6 +1,5 @@
 #include "paint/scene/PaintPlatform.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <system_error>
@@ -16,11 +15,9 @@ struct Installed {
 };
 
 // XDG_PICTURES_DIR from user-dirs.dirs: `XDG_PICTURES_DIR="$HOME/Bilder"`.
-std::optional<std::filesystem::path> XdgPicturesDir(const std::filesystem::path& home) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::filesystem::path file =
-      (config && *config ? std::filesystem::path(config) : home / ".config") / "user-dirs.dirs";
-  std::ifstream in(file);
+std::optional<std::filesystem::path> XdgPicturesDir(const std::filesystem::path& home,
+                                                    const std::filesystem::path& configHome) {
+  std::ifstream in(configHome / "user-dirs.dirs");
   std::string line;
   for (int lines = 0; lines < 200 && std::getline(in, line); ++lines) {
     constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
@@ -41,7 +38,6 @@ void PaintPlatform::Install(engine::Engine& engine, PaintPlatform platform) { Of
 PaintPlatform PaintPlatform::Headless() {
   PaintPlatform platform;
   platform.loadImage = LoadPngFile;
-  platform.pictureFolders = DefaultPictureFolders();
   return platform;
 }
 
@@ -72,12 +68,12 @@ Result<engine::Picture> PaintPlatform::LoadPngFile(const std::filesystem::path& 
   return picture;
 }
 
-std::vector<std::filesystem::path> PaintPlatform::DefaultPictureFolders() {
+std::vector<std::filesystem::path> PaintPlatform::PictureFoldersIn(const std::filesystem::path& home,
+                                                                   std::optional<std::filesystem::path> configHome) {
   std::vector<std::filesystem::path> folders;
-  const char* homeText = std::getenv("HOME");
-  if (!homeText || !*homeText) return folders;
-  const std::filesystem::path home(homeText);
-  if (auto xdg = XdgPicturesDir(home)) folders.push_back(*xdg);
+  if (home.empty()) return folders;
+  if (auto xdg = XdgPicturesDir(home, configHome && !configHome->empty() ? *configHome : home / ".config"))
+    folders.push_back(*xdg);
   if (folders.empty() || folders.front() != home / "Pictures") folders.push_back(home / "Pictures");
   folders.push_back(home);
   return folders;

@@ -41,14 +41,16 @@ struct PaintPlatform {
   // engine never sees another's.
   static PaintPlatform& Of(engine::Engine& engine);
   static void Install(engine::Engine& engine, PaintPlatform platform);
-  // PNG only, through libspng, size-checked before decoding; the home and pictures folders.
+  // PNG only, through libspng, size-checked before decoding; no folders until the caller names them.
   static PaintPlatform Headless();
 
   // The file's bytes, refusing a missing file, a folder and anything over kMaxImageFileBytes.
   static Result<std::vector<unsigned char>> ReadImageFile(const std::filesystem::path& path);
   static Result<engine::Picture> LoadPngFile(const std::filesystem::path& path);
-  // $HOME/Pictures (and its localised name from user-dirs.dirs when set), then $HOME.
-  static std::vector<std::filesystem::path> DefaultPictureFolders();
+  // home/Pictures (and its localised name from configHome/user-dirs.dirs when set), then home.
+  // The caller reads the environment; configHome defaults to home/.config.
+  static std::vector<std::filesystem::path> PictureFoldersIn(const std::filesystem::path& home,
+                                                             std::optional<std::filesystem::path> configHome);
 };
 
 }  // namespace doodle::paint

@@ -127,6 +127,7 @@ void CurlHttpClient::Finish(Transfer* raw, int curlCode) {
   if ((transportFailed || busy) && t->call.idempotent && t->attempt < options_.retries) {
     t->due = Clock::now() + std::chrono::milliseconds(options_.firstBackoffMs << t->attempt);
     ++t->attempt;
+    if (t->call.retryUrl) t->call.url = t->call.retryUrl();
     t->Reset();
     waiting_.push_back(std::move(t));
     return;

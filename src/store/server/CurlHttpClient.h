@@ -27,6 +27,8 @@ struct HttpCall {
   std::function<std::vector<std::string>()> headers;
   // Safe to send twice: retried after a transport failure or a busy server.
   bool idempotent = true;
+  // Where a retry goes (empty: the same URL), so one dead server among several is passed over.
+  std::function<std::string()> retryUrl;
 };
 
 // HTTP/1.1 over libcurl's multi interface on one worker thread. Every completion runs once on

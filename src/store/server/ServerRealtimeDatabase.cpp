@@ -114,7 +114,8 @@ std::string ServerRealtimeDatabase::NextUrl() { return options_.urls[nextUrl_.fe
 void ServerRealtimeDatabase::Request(std::string method, std::string target, std::string body, bool sign,
                                      std::function<void(Result<HttpAnswer>)> done) {
   if (sign) return SendSigned(std::move(method), std::move(target), std::move(body), std::move(done));
-  HttpCall call{std::move(method), NextUrl() + target, std::move(body), {}, true};
+  HttpCall call{
+      std::move(method), NextUrl() + target, std::move(body), {}, true, [this, target] { return NextUrl() + target; }};
   http_.Send(std::move(call), std::move(done));
 }
 
@@ -141,6 +142,7 @@ void ServerRealtimeDatabase::SendSigned(std::string method, std::string target, 
   HttpCall call;
   call.method = method;
   call.url = NextUrl() + target;
+  call.retryUrl = [this, target] { return NextUrl() + target; };
   call.body = body;
   // Every write is safe to repeat: ownership, likes, reports and duels are settled by the server.
   call.idempotent = true;

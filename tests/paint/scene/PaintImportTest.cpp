@@ -185,6 +185,24 @@ TEST_F(PaintImportTest, OwnFileListWhenThereIsNoNativeDialog) {
   EXPECT_EQ(m().mode(), Mode::Drawing);
 }
 
+TEST_F(PaintImportTest, PictureFoldersComeFromTheHomeAndUserDirsTheCallerNames) {
+  const std::filesystem::path home = folder_ / "home";
+  std::filesystem::create_directories(home / ".config");
+  std::filesystem::create_directories(folder_ / "elsewhere");
+  EXPECT_TRUE(PaintPlatform::Headless().pictureFolders.empty()) << "headless reads no environment";
+  EXPECT_TRUE(PaintPlatform::PictureFoldersIn("", std::nullopt).empty());
+  EXPECT_EQ(PaintPlatform::PictureFoldersIn(home, std::nullopt),
+            (std::vector<std::filesystem::path>{home / "Pictures", home}));
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                     << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(PaintPlatform::PictureFoldersIn(home, std::nullopt),
+            (std::vector<std::filesystem::path>{home / "Bilder", home / "Pictures", home}));
+  // A config folder of its own is read instead, and an absolute folder is taken as it is.
+  std::ofstream(folder_ / "elsewhere" / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/photos\"\n";
+  EXPECT_EQ(PaintPlatform::PictureFoldersIn(home, folder_ / "elsewhere"),
+            (std::vector<std::filesystem::path>{"/srv/photos", home / "Pictures", home}));
+}
+
 TEST_F(PaintImportTest, FileListGoesIntoFoldersAndUpAndOpensWhereItWasLeft) {
   std::filesystem::create_directories(folder_ / "trip" / "day1");
   std::filesystem::create_directories(folder_ / ".hidden");

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/MainThreadQueue.h"
 #include "platform/Json.h"
+#include "platform/Settings.h"
 #include "shell/LeaderBoardManager.h"
 #include "shell/SceneNames.h"
 #include "shell/ShareAllScenes.h"
 #include "shell/ShellFixture.h"
+#include "store/RemoteDatabaseFactory.h"
+#include "store/RemoteRepository.h"
 #include "store/Repository.h"
 #include "strategy/online/GauntletFixtures.h"
 #include "strategy/online/GauntletRun.h"
@@ -425,6 +432,40 @@ TEST_F(GauntletScreensTest, AMissingTeamGivesSamplesAndAFailedFetchOffersRetryAn
   ASSERT_TRUE(test_.Press("backToTitleButton"));
   EXPECT_TRUE(StepUntilScene(scene::Title));
   EXPECT_EQ(Saved().strategyBattleOnlineData.GetStatus(), OnlineStatus::YourTeamDecided);
+}
+
+// An online pool with nobody in it: six sample characters stand in, the screen says so, and they
+// are stored as the rivals when shown, so the battle can start from them.
+TEST_F(GauntletScreensTest, AnEmptyOnlinePoolGivesSampleRivalsAndTheScreenSaysSo) {
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("doodle-gauntlet-pool-" + std::to_string(::getpid()));
+    Folder() {
+      std::filesystem::remove_all(path);
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      store::RemoteRepository::Install(nullptr);
+      std::filesystem::remove_all(path);
+    }
+  } folder;
+  auto database = store::RemoteDatabaseFactory::Open(platform::Settings::Parse("{}", "test"), folder.path, "sqlite");
+  ASSERT_TRUE(database) << database.message();
+  auto answers = std::make_shared<engine::MainThreadQueue>();
+  store::RemoteRepository::Install(store::RemoteRepository::Create({*database, answers, nullptr, {}, {}}));
+  StoreRun(0, false);
+
+  Open(scene::StrategyBattleOnlineStandBy);
+  ASSERT_TRUE(StepUntil([&] {
+    answers->Drain();
+    return Shown("playButton");
+  })) << Label("loadingText");
+  EXPECT_NE(Label("rivalNoteText").find("6 sample characters stand in"), std::string::npos) << Label("rivalNoteText");
+  EXPECT_FALSE(Interactable("rivalSlot0")) << "a sample has nobody to like or report";
+  const auto saved = Saved().strategyBattleOnlineData;
+  EXPECT_EQ(saved.GetStatus(), OnlineStatus::RivalTeamDecided);
+  ASSERT_TRUE(saved.GetRivalTeam());
+  EXPECT_EQ(SlotIds("rivalSlot"), Ids(*saved.GetRivalTeam()));
 }
 
 }  // namespace
