@@ -1,18 +1,23 @@
 // Rank and near-rate queries against 1,000 / 100,000 / 1,000,000 stored rates on the embedded
-// store, one Redis server and a Redis Cluster, the same Redis commands from a bare hiredis loop on
-// the one server for comparison, random fetches of 3 and 20, and likes from 50 clients at once.
+// store, one Redis server and a Redis Cluster; for comparison the same Redis commands from a bare
+// hiredis loop on the one server, and from a plain worker thread handing each answer back; random
+// fetches of 3 and 20, and likes from 50 clients at once.
 // The Redis cases need DOODLE_TEST_REDIS_PORT (scripts/with-redis), the cluster cases
 // DOODLE_TEST_REDIS_CLUSTER (scripts/with-redis-cluster).
 #include <benchmark/benchmark.h>
 #include <hiredis/hiredis.h>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/MainThreadQueue.h"
 #include "engine/Random.h"
@@ -214,6 +219,104 @@ void BareNear(benchmark::State& state) {
   }
 }
 
+// The same commands from a plain worker thread with its own connection, each answer handed back
+// through a callback the caller waits on, as every call of the backend is: what the bare loop
+// leaves out is this hand-off (a queue, a condition variable and the caller's wake-up).
+class HandOff {
+ public:
+  HandOff() : c_(redisConnect("127.0.0.1", RedisPort())), thread_([this] { Loop(); }) {}
+  ~HandOff() {
+    {
+      std::lock_guard hold(lock_);
+      stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    redisFree(c_);
+  }
+  template <class T>
+  T Run(std::function<T(redisContext*)> job) {
+    return Wait<T>([&](auto done) {
+      {
+        std::lock_guard hold(lock_);
+        jobs_.push_back([job, done](redisContext* c) { done(job(c)); });
+      }
+      wake_.notify_one();
+    });
+  }
+
+ private:
+  void Loop() {
+    std::unique_lock hold(lock_);
+    while (true) {
+      wake_.wait(hold, [&] { return stopping_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;
+      auto job = std::move(jobs_.front());
+      jobs_.pop_front();
+      hold.unlock();
+      job(c_);
+      hold.lock();
+    }
+  }
+
+  redisContext* c_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  std::deque<std::function<void(redisContext*)>> jobs_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+HandOff& Handed() {
+  static HandOff handOff;
+  return handOff;
+}
+
+void BareRankHandedOff(benchmark::State& state) {
+  if (SkipRedis(state)) return;
+  auto* store = Store("redis", state.range(0));
+  std::string key = RatesIndex(store->prefix);
+  engine::Random random(1);
+  for (auto _ : state) {
+    std::string low = std::to_string(random.Range(800, 2401));
+    auto n = Handed().Run<long long>([&](redisContext* c) {
+      auto* r = static_cast<redisReply*>(redisCommand(c, "ZCOUNT %s %s +inf", key.c_str(), low.c_str()));
+      long long count = r->integer;
+      freeReplyObject(r);
+      return count;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
+void BareNearHandedOff(benchmark::State& state) {
+  if (SkipRedis(state)) return;
+  auto* store = Store("redis", state.range(0));
+  std::string key = RatesIndex(store->prefix);
+  engine::Random random(2);
+  for (auto _ : state) {
+    bool up = random.Range(0, 2) == 1;
+    std::string q = std::to_string(random.Range(800, 2401));
+    auto n = Handed().Run<size_t>([&](redisContext* c) {
+      auto* ids = static_cast<redisReply*>(
+          up ? redisCommand(c, "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
+             : redisCommand(c, "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
+      std::vector<std::string> args{"MGET"};
+      for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "{" + ids->element[i]->str + "}:rates");
+      freeReplyObject(ids);
+      std::vector<const char*> argv;
+      std::vector<size_t> lengths;
+      for (auto& a : args) argv.push_back(a.data()), lengths.push_back(a.size());
+      auto* values =
+          static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+      size_t found = values->elements;
+      freeReplyObject(values);
+      return found;
+    });
+    benchmark::DoNotOptimize(n);
+  }
+}
+
 // The whole opponent search: the nearest ratings with their characters, as the online duel asks.
 void NearOpponent(benchmark::State& state, const std::string& backend) {
   if (SkipRedis(state, backend)) return;
@@ -285,10 +388,12 @@ BENCHMARK_CAPTURE(Rank, sqlite, std::string("sqlite"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Rank, redis, std::string("redis"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Rank, cluster, std::string("cluster"))->Apply(Sizes);
 BENCHMARK(BareRank)->Apply(Sizes);
+BENCHMARK(BareRankHandedOff)->Apply(Sizes);
 BENCHMARK_CAPTURE(Near, sqlite, std::string("sqlite"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Near, redis, std::string("redis"))->Apply(Sizes);
 BENCHMARK_CAPTURE(Near, cluster, std::string("cluster"))->Apply(Sizes);
 BENCHMARK(BareNear)->Apply(Sizes);
+BENCHMARK(BareNearHandedOff)->Apply(Sizes);
 BENCHMARK_CAPTURE(NearOpponent, sqlite, std::string("sqlite"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(NearOpponent, redis, std::string("redis"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(NearOpponent, cluster, std::string("cluster"))->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
