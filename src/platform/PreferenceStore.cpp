@@ -1,5 +1,7 @@
 #include "platform/PreferenceStore.h"
 
+#include <algorithm>
+
 namespace doodle::platform {
 namespace {
 
@@ -46,6 +48,18 @@ Status PreferenceStore::RemoveListEntry(std::string_view, ListShape, std::string
 Result<size_t> PreferenceStore::ListSize(std::string_view) { return size_t{0}; }
 Result<std::optional<ListEntry>> PreferenceStore::ListEntryAt(std::string_view, size_t) {
   return std::optional<ListEntry>{};
+}
+Result<size_t> PreferenceStore::ListSizeUpTo(std::string_view key, size_t limit) {
+  auto size = ListSize(key);
+  if (!size) return size.error();
+  return std::min(*size, limit);
+}
+Result<std::optional<ListEntry>> PreferenceStore::RandomListEntry(std::string_view key, const Draw& draw) {
+  auto size = ListSize(key);
+  if (!size) return size.error();
+  if (*size == 0) return std::optional<ListEntry>{};
+  if (*size > kMaxDrawBound) return Error{"\"" + std::string(key) + "\" holds too many entries to draw from"};
+  return ListEntryAt(key, draw(static_cast<uint32_t>(*size)));
 }
 
 }  // namespace doodle::platform

@@ -85,6 +85,13 @@ class PreferenceStore {
   // the key is no list.
   virtual Result<size_t> ListSize(std::string_view key);
   virtual Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index);
+  // ListSize, but counting no further than `limit`: min(size, limit).
+  virtual Result<size_t> ListSizeUpTo(std::string_view key, size_t limit);
+  // Gives a uniformly drawn number n, 0 ≤ n < bound, for 0 < bound ≤ kMaxDrawBound.
+  using Draw = std::function<uint32_t(uint32_t bound)>;
+  static constexpr uint32_t kMaxDrawBound = 0x7FFF'FFFF;
+  // One entry, each of the list's as likely as any other, or nullopt when the key holds no entry.
+  virtual Result<std::optional<ListEntry>> RandomListEntry(std::string_view key, const Draw& draw);
 };
 
 }  // namespace doodle::platform

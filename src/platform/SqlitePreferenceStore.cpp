@@ -5,9 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <system_error>
 
 #include "platform/Json.h"
@@ -241,6 +243,14 @@ Status SqlitePreferenceStore::Prepare() {
       {"SELECT id, value FROM list_entries WHERE seq = (SELECT seq FROM list_entries INDEXED BY list_entries_in_order"
        " WHERE key = ?1 ORDER BY seq LIMIT 1 OFFSET ?2)",
        &entryAt_},
+      // Stops after `limit` rows: the title only asks whether there are a few.
+      {"SELECT count(*) FROM (SELECT 1 FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1 LIMIT ?2)",
+       &entryCountUpTo_},
+      // Each a single seek to one end of the key's part of the index.
+      {"SELECT (SELECT min(seq) FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1),"
+       " (SELECT max(seq) FROM list_entries INDEXED BY list_entries_in_order WHERE key = ?1)",
+       &entrySeqs_},
+      {"SELECT id, value FROM list_entries WHERE seq = ?2 AND key = ?1", &entryBySeq_},
       {"BEGIN IMMEDIATE", &begin_},
       {"COMMIT", &commit_},
       {"ROLLBACK", &rollback_},
@@ -261,7 +271,7 @@ SqlitePreferenceStore::~SqlitePreferenceStore() {
   if (writer_.joinable()) writer_.join();
   for (sqlite3_stmt* statement :
        {get_, set_, remove_, keys_, listShape_, listEntries_, listEnsure_, listDrop_, listDropEntries_, entryRemove_,
-        entryAdd_, entryCount_, entryAt_, begin_, commit_, rollback_})
+        entryAdd_, entryCount_, entryAt_, entryCountUpTo_, entrySeqs_, entryBySeq_, begin_, commit_, rollback_})
     sqlite3_finalize(statement);
   // The marker goes only after the file is closed whole; any other end leaves the next open to check.
   if (db_ && sqlite3_close(db_) == SQLITE_OK && opened_) {
@@ -601,6 +611,59 @@ Result<std::optional<ListEntry>> SqlitePreferenceStore::ListEntryAt(std::string_
   if (rc == SQLITE_DONE) return std::optional<ListEntry>{};
   if (rc != SQLITE_ROW) return SqlError(what);
   return std::optional<ListEntry>{ListEntry{ColumnText(entryAt_, 0), ColumnText(entryAt_, 1)}};
+}
+
+Result<size_t> SqlitePreferenceStore::ListSizeUpTo(std::string_view key, size_t limit) {
+  WaitFor(key);
+  const uint64_t revision = Revision(key);
+  std::lock_guard lock(mutex_);
+  if (auto it = counts_.find(key); it != counts_.end() && it->second.first == revision)
+    return std::min(it->second.second, limit);
+  const auto bound = static_cast<sqlite3_int64>(std::min<size_t>(limit, std::numeric_limits<sqlite3_int64>::max()));
+  StatementScope scope(entryCountUpTo_);
+  if (BindText(entryCountUpTo_, 1, key) != SQLITE_OK || sqlite3_bind_int64(entryCountUpTo_, 2, bound) != SQLITE_OK ||
+      sqlite3_step(entryCountUpTo_) != SQLITE_ROW)
+    return SqlError("cannot count \"" + std::string(key) + "\"");
+  const auto count = static_cast<size_t>(sqlite3_column_int64(entryCountUpTo_, 0));
+  // Short of the limit, the count is the whole size.
+  if (count < limit) counts_.insert_or_assign(std::string(key), std::pair{revision, count});
+  return count;
+}
+
+Result<std::optional<ListEntry>> SqlitePreferenceStore::RandomListEntry(std::string_view key, const Draw& draw) {
+  // A list spread this thin over the rowids gives up drawing and walks its index instead.
+  constexpr int kTries = 64;
+  WaitFor(key);
+  {
+    std::lock_guard lock(mutex_);
+    const std::string what = "cannot draw from \"" + std::string(key) + "\"";
+    sqlite3_int64 first = 0, last = 0;
+    {
+      StatementScope scope(entrySeqs_);
+      if (BindText(entrySeqs_, 1, key) != SQLITE_OK || sqlite3_step(entrySeqs_) != SQLITE_ROW) return SqlError(what);
+      if (sqlite3_column_type(entrySeqs_, 0) == SQLITE_NULL) return std::optional<ListEntry>{};
+      first = sqlite3_column_int64(entrySeqs_, 0);
+      last = sqlite3_column_int64(entrySeqs_, 1);
+    }
+    // Every list shares the rowids and a replaced entry takes a new one, so the key's range has
+    // holes. A drawn rowid that is no entry of the key is drawn again: whichever draw hits, each
+    // entry was as likely as any other.
+    const uint64_t span = static_cast<uint64_t>(last) - static_cast<uint64_t>(first) + 1;
+    if (span <= kMaxDrawBound) {
+      for (int attempt = 0; attempt < kTries; ++attempt) {
+        const auto seq = static_cast<sqlite3_int64>(static_cast<uint64_t>(first) + draw(static_cast<uint32_t>(span)));
+        StatementScope scope(entryBySeq_);
+        if (BindText(entryBySeq_, 1, key) != SQLITE_OK || sqlite3_bind_int64(entryBySeq_, 2, seq) != SQLITE_OK)
+          return SqlError(what);
+        const int rc = sqlite3_step(entryBySeq_);
+        if (rc == SQLITE_ROW)
+          return std::optional<ListEntry>{ListEntry{ColumnText(entryBySeq_, 0), ColumnText(entryBySeq_, 1)}};
+        if (rc != SQLITE_DONE) return SqlError(what);
+      }
+    }
+  }
+  // Counting and stepping by position is just as uniform, only slower.
+  return PreferenceStore::RandomListEntry(key, draw);
 }
 
 Result<std::vector<std::string>> SqlitePreferenceStore::Keys() {

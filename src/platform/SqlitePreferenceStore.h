@@ -61,6 +61,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   Status RemoveListEntry(std::string_view key, ListShape shape, std::string_view id) override;
   Result<size_t> ListSize(std::string_view key) override;
   Result<std::optional<ListEntry>> ListEntryAt(std::string_view key, size_t index) override;
+  Result<size_t> ListSizeUpTo(std::string_view key, size_t limit) override;
+  Result<std::optional<ListEntry>> RandomListEntry(std::string_view key, const Draw& draw) override;
 
   const std::filesystem::path& folder() const { return folder_; }
 
@@ -103,6 +105,9 @@ class SqlitePreferenceStore final : public PreferenceStore {
   sqlite3_stmt* entryAdd_ = nullptr;
   sqlite3_stmt* entryCount_ = nullptr;
   sqlite3_stmt* entryAt_ = nullptr;
+  sqlite3_stmt* entryCountUpTo_ = nullptr;
+  sqlite3_stmt* entrySeqs_ = nullptr;
+  sqlite3_stmt* entryBySeq_ = nullptr;
   sqlite3_stmt* begin_ = nullptr;
   sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;

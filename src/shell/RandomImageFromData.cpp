@@ -12,14 +12,9 @@ void RandomImageFromData::Start() {
   auto* image = node().GetComponent<engine::ui::Image>();
   if (!image) return;
   // Only the chosen character is read and decoded, however many are stored.
-  auto count = store::Repository::CountCharactors();
-  if (!count) {
-    engine::Log::Warning("RandomImageFromData: " + count.message());
-    return;
-  }
-  if (*count == 0) return;
-  const auto index = static_cast<size_t>(engine::Random::Global().Range(0, static_cast<int32_t>(*count)));
-  auto chosen = store::Repository::GetCharactorAt(index);
+  auto chosen = store::Repository::GetRandomCharactor([](uint32_t bound) {
+    return static_cast<uint32_t>(engine::Random::Global().Range(0, static_cast<int32_t>(bound)));
+  });
   if (!chosen) {
     engine::Log::Warning("RandomImageFromData: " + chosen.message());
     return;

@@ -114,8 +114,8 @@ void TitleManager::MarkComingSoon() {
 
 void TitleManager::OfferFirstFight() {
   core::CharactorPtr drawn = std::exchange(ShareAllScenes::Title::justDrawn, nullptr);
-  // Counted, not read: the title must not load every stored character.
-  auto own = store::Repository::CountCharactors();
+  // Counted only as far as the offer needs, and not read: the title must not walk every character.
+  auto own = store::Repository::CountCharactorsUpTo(CharaChoosesCharactor::kOwnNeededForNoSamples);
   const bool none = own && *own == 0;
   if (toPaintButton && none) toPaintButton->label = ui::MultilingualText{"キャラを かこう！", "Draw your fighter!"};
   if (!drawn || !firstFightWindow || !firstFightText || !firstFightButton) return;

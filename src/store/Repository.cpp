@@ -40,6 +40,15 @@ core::CharactorPtr CopyRecord(const core::Charactor& from) {
   return c;
 }
 
+// One stored row on its own; nullptr when it does not read (the full read then repairs the list).
+core::CharactorPtr ReadRow(std::string text) {
+  text.reserve(text.size() + platform::JsonDocument::kParsePadding);
+  auto doc = platform::JsonDocument::ParseOwned(std::move(text));
+  if (!doc) return nullptr;
+  auto c = RecordLimits::ReadCharactor(doc->Root());
+  return c ? *c : nullptr;
+}
+
 struct CharactorList {
   using Value = core::CharactorPtr;
   static constexpr const char* key = Repository::KEY_CHARACTOR;
@@ -234,19 +243,41 @@ Result<core::CharactorPtr> Repository::GetCharactorAt(size_t index) {
     if (!cache.charactors.Fresh(store)) {
       auto entry = store.ListEntryAt(KEY_CHARACTOR, index);
       if (!entry) return entry.error();
-      if (*entry) {
-        std::string text = std::move((*entry)->text);
-        text.reserve(text.size() + platform::JsonDocument::kParsePadding);
-        auto doc = platform::JsonDocument::ParseOwned(std::move(text));
-        if (doc) {
-          if (auto c = RecordLimits::ReadCharactor(doc->Root())) return *c;
-        }
-        // A damaged entry: the full read below keeps it aside and repairs the list.
-      }
+      if (*entry)
+        if (auto c = ReadRow(std::move((*entry)->text))) return c;
     }
     if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
     if (index >= cache.charactors.values().size()) return core::CharactorPtr{};
     return CopyRecord(*cache.charactors.values()[index]);
+  });
+}
+
+Result<size_t> Repository::CountCharactorsUpTo(size_t limit) {
+  return WithCache([limit](auto& store, auto& docs, LocalCache& cache) -> Result<size_t> {
+    if (!cache.charactors.Fresh(store)) {
+      auto size = store.ListSizeUpTo(KEY_CHARACTOR, limit);
+      if (!size) return size.error();
+      if (*size > 0) return *size;
+    }
+    // Not kept as a list (or empty): reading it is cheap, or converts it once.
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    return std::min(cache.charactors.values().size(), limit);
+  });
+}
+
+Result<core::CharactorPtr> Repository::GetRandomCharactor(const platform::PreferenceStore::Draw& draw) {
+  return WithCache([&draw](auto& store, auto& docs, LocalCache& cache) -> Result<core::CharactorPtr> {
+    if (!cache.charactors.Fresh(store)) {
+      auto entry = store.RandomListEntry(KEY_CHARACTOR, draw);
+      if (!entry) return entry.error();
+      if (*entry)
+        if (auto c = ReadRow(std::move((*entry)->text))) return c;
+    }
+    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
+    const auto& values = cache.charactors.values();
+    if (values.empty()) return core::CharactorPtr{};
+    if (values.size() > platform::PreferenceStore::kMaxDrawBound) return Error{"too many characters to draw from"};
+    return CopyRecord(*values[draw(static_cast<uint32_t>(values.size()))]);
   });
 }
 

@@ -60,6 +60,11 @@ class Repository {
   // without reading the others when they are not loaded yet.
   static Result<size_t> CountCharactors();
   static Result<core::CharactorPtr> GetCharactorAt(size_t index);
+  // CountCharactors counting no further than `limit`, for callers that only ask "fewer than N?".
+  static Result<size_t> CountCharactorsUpTo(size_t limit);
+  // One stored character, each as likely as any other (nullptr when none is stored), reading only
+  // that one when they are not loaded yet.
+  static Result<core::CharactorPtr> GetRandomCharactor(const platform::PreferenceStore::Draw& draw);
   // Moves character and rate documents still stored whole to one row per entry; the game runs it
   // when it opens the store. Reads on their own convert too.
   static Status ConvertToRows();

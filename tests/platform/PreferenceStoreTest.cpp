@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 
 #include "platform/MemoryPreferenceStore.h"
 #include "platform/SqlitePreferenceStore.h"
@@ -113,6 +116,80 @@ TEST_P(PreferenceStoreContractTest, WritesHandedOverLaterAreReadAtOnceAndReportO
   std::lock_guard lock(mutex);
   ASSERT_EQ(reported.size(), 30u);
   for (int i = 0; i < 30; ++i) EXPECT_EQ(reported[static_cast<size_t>(i)], "e" + std::to_string(i));
+}
+
+TEST_P(PreferenceStoreContractTest, CountingUpToALimitAnswersMinOfSizeAndLimit) {
+  const ListShape shape{"[", "]"};
+  ASSERT_TRUE(store_->Set("plain", "[1,2,3]").ok());
+  EXPECT_EQ(*store_->ListSizeUpTo("plain", 2), 0u);
+  EXPECT_EQ(*store_->ListSizeUpTo("absent", 2), 0u);
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "none").ok());  // an empty list
+  // Each step asks both before and after the exact size is known, which a store may keep.
+  const size_t limits[] = {0, 1, 2, 100};
+  for (size_t size = 0; size <= 5; ++size) {
+    if (size > 0) {
+      ASSERT_TRUE(store_->SetListEntry("list", shape, {"e" + std::to_string(size), "0"}).ok());
+    }
+    for (size_t limit : limits) EXPECT_EQ(*store_->ListSizeUpTo("list", limit), std::min(size, limit)) << size;
+    EXPECT_EQ(*store_->ListSize("list"), size);
+    for (size_t limit : limits) EXPECT_EQ(*store_->ListSizeUpTo("list", limit), std::min(size, limit)) << size;
+  }
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "e1").ok());
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "e2").ok());
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "e3").ok());
+  EXPECT_EQ(*store_->ListSizeUpTo("list", 2), 2u);
+  ASSERT_TRUE(store_->RemoveListEntry("list", shape, "e4").ok());
+  EXPECT_EQ(*store_->ListSizeUpTo("list", 2), 1u);
+}
+
+// Entries replaced, removed and written between another list's leave holes among a list's rows:
+// every stored entry is still drawn about as often as any other, and a removed one never. The wide
+// hole is a list spread so thin over the rows that drawing gives up on most picks.
+TEST_P(PreferenceStoreContractTest, ARandomEntryIsAnyStoredOneAsOftenAsTheOthersAndNeverARemovedOne) {
+  const ListShape shape{"[", "]"};
+  std::mt19937 random(7);
+  const PreferenceStore::Draw draw = [&](uint32_t bound) {
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(random);
+  };
+  EXPECT_FALSE(store_->RandomListEntry("list", draw)->has_value());
+  ASSERT_TRUE(store_->Set("plain", "[1]").ok());
+  EXPECT_FALSE(store_->RandomListEntry("plain", draw)->has_value());
+
+  for (int hole : {0, 20, 3000}) {
+    SCOPED_TRACE("hole " + std::to_string(hole));
+    ASSERT_TRUE(store_->Remove("list").ok());
+    ASSERT_TRUE(store_->RemoveListEntry("list", shape, "none").ok());
+    EXPECT_FALSE(store_->RandomListEntry("list", draw)->has_value()) << "an empty list";
+    ASSERT_TRUE(store_->SetListEntry("list", shape, {"first", "1"}).ok());
+    std::vector<ListEntry> filler;
+    for (int i = 0; i < hole; ++i) filler.push_back({"f" + std::to_string(i), "0"});
+    ASSERT_TRUE(store_->SetList("filler", shape, filler).ok());
+    for (const char* id : {"a", "b", "c", "d", "e"}) {
+      ASSERT_TRUE(store_->SetListEntry("list", shape, {id, std::string("\"") + id + "\""}).ok());
+      ASSERT_TRUE(store_->SetListEntry("other", shape, {id, "0"}).ok());
+    }
+    ASSERT_TRUE(store_->Remove("filler").ok());
+    ASSERT_TRUE(store_->SetListEntry("list", shape, {"b", "\"b again\""}).ok());
+    ASSERT_TRUE(store_->RemoveListEntry("list", shape, "c").ok());
+    ASSERT_TRUE(store_->SetListEntry("other", shape, {"z", "0"}).ok());
+    ASSERT_TRUE(store_->SetListEntry("list", shape, {"last", "2"}).ok());
+
+    std::map<std::string, int> drawn;
+    constexpr int kDraws = 3000;
+    for (int i = 0; i < kDraws; ++i) {
+      auto entry = store_->RandomListEntry("list", draw);
+      ASSERT_TRUE(entry.ok() && *entry) << entry.message();
+      if ((*entry)->id == "b") {
+        EXPECT_EQ((*entry)->text, "\"b again\"");
+      }
+      ++drawn[(*entry)->id];
+    }
+    ASSERT_THAT(drawn, ::testing::SizeIs(6));
+    for (const auto& [id, times] : drawn) {
+      EXPECT_THAT(id, ::testing::AnyOf("first", "a", "b", "d", "e", "last"));
+      EXPECT_NEAR(times, kDraws / 6, kDraws / 6 / 5) << id;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, PreferenceStoreContractTest, ::testing::Bool(),

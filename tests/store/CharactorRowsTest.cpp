@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <future>
+#include <random>
+#include <set>
 
 #include "platform/SqlitePreferenceStore.h"
 #include "store/LocalStore.h"
@@ -105,6 +107,65 @@ TEST_F(CharactorRowsTest, ADamagedRowIsKeptAsideAndTheOthersStay) {
   EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("a", "b"));
   ASSERT_EQ(CorruptCopies().size(), 1u);
   EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument({MakeCharactor("a"), MakeCharactor("b")}));
+}
+
+// The title asks only "fewer than two?" and for one random picture: both answer alike whether the
+// list is loaded or still on disk.
+TEST_F(CharactorRowsTest, CountingUpToALimitAndDrawingOneFollowTheStoredCharacters) {
+  std::mt19937 random(3);
+  const platform::PreferenceStore::Draw draw = [&](uint32_t bound) {
+    return std::uniform_int_distribution<uint32_t>(0, bound - 1)(random);
+  };
+  Reopen();
+  const std::vector<std::string> ids = {"a", "bb", "ccc", "dddd", "eeeee"};
+  for (size_t stored = 0; stored <= ids.size(); ++stored) {
+    SCOPED_TRACE(std::to_string(stored) + " stored");
+    if (stored > 0) {
+      ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor(ids[stored - 1])).ok());
+    }
+    for (bool loaded : {false, true}) {
+      Reopen();
+      if (loaded) {
+        ASSERT_TRUE(Repository::WarmUp().ok());
+      }
+      EXPECT_EQ(*Repository::CountCharactorsUpTo(2), std::min<size_t>(stored, 2));
+      EXPECT_EQ(*Repository::CountCharactorsUpTo(100), stored);
+      std::set<std::string> drawn;
+      for (int i = 0; i < 60; ++i) {
+        auto c = Repository::GetRandomCharactor(draw);
+        ASSERT_TRUE(c.ok()) << c.message();
+        if (stored == 0) {
+          EXPECT_EQ(*c, nullptr);
+          break;
+        }
+        ASSERT_TRUE(*c);
+        EXPECT_EQ((*c)->base64image, MakeCharactor((*c)->id)->base64image);
+        drawn.insert((*c)->id);
+      }
+      EXPECT_EQ(drawn, std::set<std::string>(ids.begin(), ids.begin() + static_cast<std::ptrdiff_t>(stored)));
+    }
+  }
+  ASSERT_TRUE(Repository::RemoveCharactor(MakeCharactor("ccc")).ok());
+  Reopen();
+  for (int i = 0; i < 60; ++i) EXPECT_NE((*Repository::GetRandomCharactor(draw))->id, "ccc");
+  EXPECT_EQ(*Repository::CountCharactorsUpTo(10), 4u);
+}
+
+TEST_F(CharactorRowsTest, ADamagedRowDrawnAtRandomIsKeptAsideAndAGoodOneComesInstead) {
+  auto& sqlite = Reopen();
+  ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("a")).ok());
+  ASSERT_TRUE(sqlite
+                  .SetListEntry(Repository::KEY_CHARACTOR,
+                                {RepositoryCharactor::kCharactorsPrefix, RepositoryCharactor::kCharactorsSuffix},
+                                {"c", "{\"id\":\"c\",\"base64"})
+                  .ok());
+  Reopen();
+  // Always the last row: the damaged one.
+  auto drawn = Repository::GetRandomCharactor([](uint32_t bound) { return bound - 1; });
+  ASSERT_TRUE(drawn.ok() && *drawn) << drawn.message();
+  EXPECT_EQ((*drawn)->id, "a");
+  EXPECT_EQ(CorruptCopies().size(), 1u);
+  EXPECT_THAT(Ids(*Repository::GetCharactors()), ElementsAre("a"));
 }
 
 // Finishing a drawing hands the write to the store's writer: reads see the character at once, the
