@@ -137,12 +137,18 @@ void BattleManager::ShowRoyaleEnd(float dt) {
 }
 
 void BattleManager::ShowDuelEnd(const DuelResult& result) {
-  if (objects_.player01RateText) objects_.player01RateText->SetText(result.rateTexts[0]);
-  if (objects_.player02RateText) objects_.player02RateText->SetText(result.rateTexts[1]);
-  if (result.rates.rated) {
-    engine::ui::Text* newRates[] = {objects_.player01NewRateText, objects_.player02NewRateText};
-    for (size_t i = 0; i < 2; ++i) {
-      if (!newRates[i]) continue;
+  engine::ui::Text* rates[] = {objects_.player01RateText, objects_.player02RateText};
+  engine::ui::Text* newRates[] = {objects_.player01NewRateText, objects_.player02NewRateText};
+  for (size_t i = 0; i < 2; ++i) {
+    // A lent sample's rating is never stored: a change shown for it would be a number that never was.
+    const bool lent = params_.battleType == BattleType::VsLocal && i < params_.charactors.size() &&
+                      params_.charactors[i] && IsSampleId(params_.charactors[i]->id);
+    if (rates[i]) rates[i]->SetText(lent ? std::string() : result.rateTexts[i]);
+    if (!newRates[i]) continue;
+    if (lent) {
+      newRates[i]->SetText(engine::ui::MultilingualText{"おてほん: レートなし", "Sample: not rated"});
+      newRates[i]->color = engine::palette::Ink;
+    } else if (result.rates.rated) {
       const int32_t from = result.rates.startRates[i], to = result.rates.newRates[i];
       newRates[i]->SetText(BattleTexts::NewRateText(from, to));
       newRates[i]->color = to > from   ? engine::palette::Forest

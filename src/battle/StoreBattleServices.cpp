@@ -11,13 +11,11 @@
 
 namespace doodle::battle {
 
-namespace {
 bool IsSampleId(const std::string& id) {
   for (const core::CharactorPtr& sample : core::Const::GetSampleCharas())
     if (sample && sample->id == id) return true;
   return false;
 }
-}  // namespace
 
 int64_t StoreBattleServices::NowTicks() const { return clock_.NowTicks(); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "battle/rules/BattleServices.h"
 
 namespace doodle::engine {
@@ -7,6 +9,9 @@ class Clock;
 }
 
 namespace doodle::battle {
+
+// One of the game's sample characters: lent for a fight, never the player's to keep or rate.
+bool IsSampleId(const std::string& id);
 
 // The fight's effects on the real stores: rates to the local store or the online pool, coins to
 // the player profile. A store that fails is logged; the fight on screen goes on.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -211,12 +212,9 @@ share::CardShown CharaDetailManager::CardValuesShown() const {
   CharaStatusReleased released;
   if (auto records = store::Repository::GetCharaReleased()) released = records->GetOne(charactor->id);
   shown.rank = released.rareReleased;
-  const bool CharaStatusReleased::*flags[7] = {
-      &CharaStatusReleased::hitpointReleased,         &CharaStatusReleased::attackpointReleased,
-      &CharaStatusReleased::diffencepointReleased,    &CharaStatusReleased::speedpointReleased,
-      &CharaStatusReleased::hissatsuwazarateReleased, &CharaStatusReleased::hitrateReleased,
-      &CharaStatusReleased::dodgerateReleased};
-  for (size_t i = 0; i < 7; ++i) shown.statistics[i] = released.*flags[i];
+  // The card lists the statistics in the screen's order: every row after the rank.
+  static_assert(std::tuple_size_v<decltype(shown.statistics)> + 1 == std::tuple_size_v<std::decay_t<decltype(Rows())>>);
+  for (size_t i = 0; i < shown.statistics.size(); ++i) shown.statistics[i] = released.*Rows()[i + 1].flag;
   return shown;
 }
 

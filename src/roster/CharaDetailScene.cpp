@@ -98,6 +98,8 @@ void BuildCharaDetailScene(engine::SceneContext& context) {
   Component<ui::Button>(manager.deleteButton)->fill = palette::Fire;
   Component<ui::Button>(manager.deleteButton)->textColor = palette::White;
   manager.backButton = AddBackButton(card, "DetailBackButton", {328, 572, 136, 64}).node().Ref();
+  // The keyboard starts on leaving, not on the red button beside it.
+  Component<ui::Button>(manager.backButton)->preferFocus = true;
 
   engine::Node& confirm =
       AddPanel(root, "ConfirmPanel", {0, 0, 1280, 720}, palette::WithAlpha(palette::Ink, 0.6f), kFlat);

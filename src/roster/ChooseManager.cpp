@@ -1,5 +1,6 @@
 #include "roster/ChooseManager.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -80,7 +81,10 @@ void ChooseManager::Start() {
 }
 
 void ChooseManager::AddImported(core::CharactorPtr charactor) {
-  charactors.emplace_back(0, 0, std::move(charactor));
+  // Listed last of the player's own, so it takes the place after them; no rating yet (shown as the start rate).
+  const auto own = std::count_if(charactors.begin(), charactors.end(),
+                                 [](const shell::CharaChoosesCharactor& row) { return !row.sample; });
+  charactors.emplace_back(static_cast<int>(own) + 1, 0, std::move(charactor));
   SetActive(emptyPanel, false);
   const int last = Pager::PageCount(charactors.size());
   if (auto* control = Component<Pager>(pager)) control->Init(last, last, [this](int page) { RefreshPage(page); });

@@ -149,7 +149,7 @@ Result<engine::Picture> CharacterCard::Draw(Charactor& c, core::LANGUAGE languag
   DrawPicture(canvas, **picture);
 
   // Element badge, rank and cost on one line.
-  constexpr int kInfoTop = 472;
+  constexpr int kInfoTop = 470;
   const int left = (kWidth - kPictureBox) / 2;
   canvas.Fill(left, kInfoTop, 16, 16, Of(palette::Ink));
   canvas.Fill(left + 2, kInfoTop + 2, 12, 12, Of(c.GetZokuseiColor()));
@@ -162,22 +162,24 @@ Result<engine::Picture> CharacterCard::Draw(Charactor& c, core::LANGUAGE languag
       (japanese ? "コスト " : "Cost ") + (shown.rank ? std::to_string(c.GetCost()) : std::string("?"));
   font.Draw(card, left + kPictureBox - font.Measure(costText, 16), kInfoTop, costText, 16, Of(palette::Ink));
 
-  const StatRow rows[7] = {
+  const StatRow rows[8] = {
       {"たいりょく", "HP", c.maxHitPoint, 999},
       {"こうげき", "Attack", c.attackPoint, 100},
+      {"ひっさつ", "Special", c.hissatsuAttackPoint, 300},
       {"ぼうぎょ", "Defence", c.diffencePoint, 100},
       {"すばやさ", "Speed", c.maxSpeedPoint, 100},
       {"ひっさつ%", "Sp. rate", c.hissatsuHatsudoRate, 30},
       {"めいちゅう", "Hit rate", c.hitRate, 99},
       {"かいひ", "Dodge", c.dodgeRate, 50},
   };
-  const engine::Color barColours[7] = {palette::Fire,  palette::Orange, palette::Earth, palette::Sky,
-                                       palette::Grape, palette::Grass,  palette::Rose};
-  constexpr int kRowsTop = 496;
-  constexpr int kRowHeight = 18;
+  const engine::Color barColours[8] = {palette::Fire, palette::Orange, palette::Sea,   palette::Earth,
+                                       palette::Sky,  palette::Grape,  palette::Grass, palette::Rose};
+  // Eight rows of 16 px between the info line and the bottom edge.
+  constexpr int kRowsTop = 492;
+  constexpr int kRowHeight = 16;
   constexpr int kBarLeft = 136;
   constexpr int kBarWidth = 232;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < 8; ++i) {
     const int top = kRowsTop + i * kRowHeight;
     font.Draw(card, left, top, japanese ? rows[i].japanese : rows[i].english, 16, Of(palette::Ink));
     canvas.Fill(kBarLeft, top + 2, kBarWidth, 12, Of(palette::Ink));

@@ -16,8 +16,9 @@ namespace doodle::share {
 // card never gives away what costs coins to see; hidden values show as "?".
 struct CardShown {
   bool rank = true;  // the rank and the cost, which tells the rank
-  // maxHitPoint, attackPoint, diffencePoint, maxSpeedPoint, hissatsuHatsudoRate, hitRate, dodgeRate
-  std::array<bool, 7> statistics{true, true, true, true, true, true, true};
+  // maxHitPoint, attackPoint, hissatsuAttackPoint, diffencePoint, maxSpeedPoint, hissatsuHatsudoRate,
+  // hitRate, dodgeRate: the detail screen's order
+  std::array<bool, 8> statistics{true, true, true, true, true, true, true, true};
 };
 
 // A card people can look at and the game can read: the character drawn large with its name,

@@ -237,17 +237,38 @@ TEST_F(BattleSceneTest, WithoutParametersSamplesOneAndTwoFightALocalDuel) {
   // The end words, the rates, 20 coins and one save.
   EXPECT_TRUE(scenes.Find("DispWhenBattleEnd")->activeSelf());
   EXPECT_FALSE(scenes.Get<engine::ui::Text>("VictoryText")->value.Resolve(false).empty());
-  const DuelResult& result = *Manager().Rules()->GetDuelResult();
-  EXPECT_EQ(scenes.Get<engine::ui::Text>("Player01RateText")->value.Resolve(false), result.rateTexts[0]);
-  // Where each rating ends up, and the coins, with their sound.
-  EXPECT_EQ(scenes.Get<engine::ui::Text>("Player02NewRateText")->value.Resolve(false),
-            "1500 → " + std::to_string(result.rates.newRates[1]));
+  // Both are lent samples, whose ratings are never kept: no change is shown for either.
+  for (const std::string player : {"Player01", "Player02"}) {
+    EXPECT_EQ(scenes.Get<engine::ui::Text>(player + "RateText")->value.Resolve(false), "");
+    EXPECT_EQ(scenes.Get<engine::ui::Text>(player + "NewRateText")->value.Resolve(false), "Sample: not rated");
+  }
+  // The coins, with their sound.
   EXPECT_EQ(scenes.Get<engine::ui::Text>("CoinsEarnedText")->value.Resolve(false), "+20 coins");
   EXPECT_EQ(std::count(scenes.audio.effects.begin(), scenes.audio.effects.end(), "coin"), 1);
   EXPECT_EQ(services->coins, 20);
   EXPECT_EQ(services->saves, 1);
   EXPECT_EQ(services->localRates.size(), 2u);
   EXPECT_EQ(shown.log.back().find(params.charactors[static_cast<size_t>(shown.winner)]->name), 0u);
+}
+
+TEST_F(BattleSceneTest, AgainstALentSampleOnlyThePlayersOwnRatingChangeIsShown) {
+  auto own = std::make_shared<core::Charactor>(*Const::GetSampleChara(3));
+  own->id = "own-drawing";
+  setup.params.charactors = {own, Const::GetSampleChara(2)};
+  setup.params.rates = {1500, 1500};
+  setup.params.battleType = Const::BattleType::VsLocal;
+  Play(5);
+  const DuelResult& result = *Manager().Rules()->GetDuelResult();
+  auto shown = [&](const std::string& name, bool japanese) {
+    return std::string(scenes.Get<engine::ui::Text>(name)->value.Resolve(japanese));
+  };
+  for (bool japanese : {false, true}) {
+    EXPECT_EQ(shown("Player01RateText", japanese), result.rateTexts[0]);
+    EXPECT_EQ(shown("Player01NewRateText", japanese), "1500 → " + std::to_string(result.rates.newRates[0]));
+    EXPECT_EQ(shown("Player02RateText", japanese), "");
+  }
+  EXPECT_EQ(shown("Player02NewRateText", false), "Sample: not rated");
+  EXPECT_EQ(shown("Player02NewRateText", true), "おてほん: レートなし");
 }
 
 TEST_F(BattleSceneTest, RewardArrivesFromAnotherThreadAndTheInterstitialComesOnceAfterSevenSeconds) {

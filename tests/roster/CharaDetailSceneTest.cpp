@@ -137,6 +137,8 @@ TEST_F(CharaDetailSceneTest, TheKeyboardOpensTheDeleteQuestionOnCancel) {
   auto c = Chara("kept");
   ASSERT_TRUE(store::Repository::MergeCharactor(c));
   Open(c, 1500, 0);
+  scene.PressKey(engine::Key::Tab);
+  EXPECT_EQ(Focused(), "DetailBackButton") << "the first key press lands on leaving, not on deleting";
   for (int i = 0; i < 30 && Focused() != "DeleteButton"; ++i) scene.PressKey(engine::Key::Tab);
   ASSERT_EQ(Focused(), "DeleteButton");
   scene.PressKey(engine::Key::Return);

@@ -70,10 +70,11 @@ class ShareScreensTest : public RosterTest {
 TEST_F(ShareScreensTest, TheDetailSavesACardOfWhatIsRevealedAndCopiesTheCode) {
   core::CharactorPtr c = Drawn(10, "Card me");
   ASSERT_TRUE(store::Repository::MergeCharactor(c));
-  store::UserInfo::Instance().coinCount = 20;
+  store::UserInfo::Instance().coinCount = 40;
   shell::CharaDetailInterface::Create(c, std::nullopt);
   ASSERT_TRUE(scene.Load("CharaDetail"));
   ASSERT_TRUE(scene.Press("hitpointReleasButton"));
+  ASSERT_TRUE(scene.Press("hissatsuattackpointReleaseButton"));
 
   ASSERT_TRUE(scene.Press("ShareButton"));
   ASSERT_TRUE(scene.Press("SaveCardButton"));
@@ -88,7 +89,7 @@ TEST_F(ShareScreensTest, TheDetailSavesACardOfWhatIsRevealedAndCopiesTheCode) {
   EXPECT_EQ(read.shared->name, "Card me");
   const share::CardShown shown = scene.engine().FindComponent<CharaDetailManager>()->CardValuesShown();
   EXPECT_FALSE(shown.rank);
-  EXPECT_EQ(shown.statistics, (std::array<bool, 7>{true, false, false, false, false, false, false}));
+  EXPECT_EQ(shown.statistics, (std::array<bool, 8>{true, false, true, false, false, false, false, false}));
 
   ASSERT_TRUE(scene.Press("SaveCardButton"));  // a second card never replaces the first
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);
@@ -113,6 +114,9 @@ TEST_F(ShareScreensTest, PastingACodeAddsTheCharacterOnceAndABadOneChangesNothin
   ASSERT_EQ(manager.charactors.size(), 2u);
   scene.StepFrames(3);
   EXPECT_EQ(manager.Items().back()->charactor()->name, "Friend");
+  // Its place after the player's own at once, not only once the list is opened again.
+  EXPECT_EQ(TextOf("Chara1/Rank"), "2");
+  EXPECT_EQ(TextOf("Chara1/Rate"), "1500");
 
   ASSERT_TRUE(scene.Press("PasteCodeButton"));
   EXPECT_THAT(TextOf("CodesMessage"), HasSubstr("already have"));

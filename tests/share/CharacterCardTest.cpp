@@ -3,6 +3,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -104,6 +105,33 @@ TEST(CharacterCard, ThePictureIsDrawnAtAWholeScaleInTheMiddle) {
         }
       }
     EXPECT_GT(checked, 100);
+  }
+}
+
+TEST(CharacterCard, EachRevealedStatisticHasItsOwnRowAndAHiddenOneShowsNothing) {
+  CardFont font;
+  auto record = testing::Record(testing::Drawing());
+  CardShown hidden;
+  hidden.rank = false;
+  hidden.statistics.fill(false);
+  const auto base = CharacterCard::Draw(*record, core::LANGUAGE::ENGLISH, font, hidden);
+  ASSERT_TRUE(base);
+  int lastRow = -1;
+  for (size_t i = 0; i < hidden.statistics.size(); ++i) {
+    CardShown one = hidden;
+    one.statistics[i] = true;
+    const auto card = CharacterCard::Draw(*record, core::LANGUAGE::ENGLISH, font, one);
+    ASSERT_TRUE(card);
+    // Rows counted from the top, as the card is laid out.
+    int first = CharacterCard::kHeight, last = -1;
+    for (int y = 0; y < CharacterCard::kHeight; ++y)
+      for (int x = 0; x < CharacterCard::kWidth; ++x)
+        if (card->At(x, CharacterCard::kHeight - 1 - y) != base->At(x, CharacterCard::kHeight - 1 - y))
+          first = std::min(first, y), last = std::max(last, y);
+    ASSERT_GE(last, 0) << "statistic " << i << " is not on the card";
+    EXPECT_GT(first, lastRow) << "statistic " << i << " overlaps the one before";
+    EXPECT_LT(last, CharacterCard::kHeight - 8) << "statistic " << i << " runs into the bottom edge";
+    lastRow = last;
   }
 }
 
