@@ -225,33 +225,6 @@ Result<core::CharactorPtr> Repository::GetCharactor(std::string_view id) {
   });
 }
 
-Result<size_t> Repository::CountCharactors() {
-  return WithCache([](auto& store, auto& docs, LocalCache& cache) -> Result<size_t> {
-    if (!cache.charactors.Fresh(store)) {
-      auto size = store.ListSize(KEY_CHARACTOR);
-      if (!size) return size.error();
-      if (*size > 0) return *size;
-    }
-    // Not kept as a list (or empty): reading it is cheap, or converts it once.
-    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
-    return cache.charactors.values().size();
-  });
-}
-
-Result<core::CharactorPtr> Repository::GetCharactorAt(size_t index) {
-  return WithCache([index](auto& store, auto& docs, LocalCache& cache) -> Result<core::CharactorPtr> {
-    if (!cache.charactors.Fresh(store)) {
-      auto entry = store.ListEntryAt(KEY_CHARACTOR, index);
-      if (!entry) return entry.error();
-      if (*entry)
-        if (auto c = ReadRow(std::move((*entry)->text))) return c;
-    }
-    if (Status s = cache.charactors.Load(store, docs); !s) return s.error();
-    if (index >= cache.charactors.values().size()) return core::CharactorPtr{};
-    return CopyRecord(*cache.charactors.values()[index]);
-  });
-}
-
 Result<size_t> Repository::CountCharactorsUpTo(size_t limit) {
   return WithCache([limit](auto& store, auto& docs, LocalCache& cache) -> Result<size_t> {
     if (!cache.charactors.Fresh(store)) {

@@ -56,11 +56,8 @@ class Repository {
   // nullptr when no stored character has that id.
   static Result<core::CharactorPtr> GetCharactor(std::string_view id);
   static Result<std::vector<core::CharactorPtr>> GetCharactorsSortedRate();
-  // How many characters are stored, and one of them by stored position (nullptr past the end),
-  // without reading the others when they are not loaded yet.
-  static Result<size_t> CountCharactors();
-  static Result<core::CharactorPtr> GetCharactorAt(size_t index);
-  // CountCharactors counting no further than `limit`, for callers that only ask "fewer than N?".
+  // How many characters are stored, counting no further than `limit` (callers only ask "fewer
+  // than N?"), without reading them when they are not loaded yet.
   static Result<size_t> CountCharactorsUpTo(size_t limit);
   // One stored character, each as likely as any other (nullptr when none is stored), reading only
   // that one when they are not loaded yet.

@@ -66,11 +66,9 @@ TEST_F(CharactorRowsTest, AStoreWrittenWholeIsConvertedOnceAndReadsBackByteForBy
   EXPECT_EQ(Stored(Repository::KEY_RATE), rates.ToJson());
   EXPECT_TRUE(CorruptCopies().empty());
 
-  // After a restart one entry is read without the rest, then changes touch single rows.
+  // After a restart the rows are counted without reading them, then changes touch single rows.
   sqlite = &Reopen();
-  EXPECT_EQ(*Repository::CountCharactors(), 4u);
-  EXPECT_EQ((*Repository::GetCharactorAt(2))->id, "ccc");
-  EXPECT_EQ(*Repository::GetCharactorAt(4), nullptr);
+  EXPECT_EQ(*Repository::CountCharactorsUpTo(100), 4u);
   ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("bb", "renamed")).ok());
   ASSERT_TRUE(Repository::MergeCharactor(MakeCharactor("new")).ok());
   ASSERT_TRUE(Repository::RemoveCharactor(MakeCharactor("a")).ok());
@@ -91,7 +89,7 @@ TEST_F(CharactorRowsTest, RemovingFromAnEmptyStoreLeavesTheEmptyDocumentsAsBefor
   ASSERT_TRUE(Repository::RemoveCharactor(MakeCharactor("ghost")).ok());
   EXPECT_EQ(Stored(Repository::KEY_CHARACTOR), CharactorDocument({}));
   EXPECT_EQ(Stored(Repository::KEY_RATE), RepositoryCharactor{}.ToJson());
-  EXPECT_EQ(*Repository::CountCharactors(), 0u);
+  EXPECT_EQ(*Repository::CountCharactorsUpTo(100), 0u);
 }
 
 TEST_F(CharactorRowsTest, ADamagedRowIsKeptAsideAndTheOthersStay) {
