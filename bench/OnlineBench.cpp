@@ -182,6 +182,32 @@ redisContext* Bare() {
   return c;
 }
 
+// The rank's one command: how many rates are at `low` or above.
+long long BareCount(redisContext* c, const std::string& key, const std::string& low) {
+  auto* r = static_cast<redisReply*>(redisCommand(c, "ZCOUNT %s %s +inf", key.c_str(), low.c_str()));
+  long long count = r->integer;
+  freeReplyObject(r);
+  return count;
+}
+
+// The near-rate's two trips: the two nearest ids above or below `q`, then their rate records.
+size_t BareNearest(redisContext* c, const std::string& prefix, const std::string& key, bool up, const std::string& q) {
+  auto* ids =
+      static_cast<redisReply*>(up ? redisCommand(c, "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
+                                  : redisCommand(c, "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
+  std::vector<std::string> args{"MGET"};
+  for (size_t i = 0; i < ids->elements; ++i) args.push_back(prefix + "{" + ids->element[i]->str + "}:rates");
+  freeReplyObject(ids);
+  std::vector<const char*> argv;
+  std::vector<size_t> lengths;
+  for (auto& a : args) argv.push_back(a.data()), lengths.push_back(a.size());
+  auto* values =
+      static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+  size_t found = values->elements;
+  freeReplyObject(values);
+  return found;
+}
+
 void BareRank(benchmark::State& state) {
   if (SkipRedis(state)) return;
   auto* store = Store("redis", state.range(0));
@@ -189,9 +215,7 @@ void BareRank(benchmark::State& state) {
   engine::Random random(1);
   for (auto _ : state) {
     std::string low = std::to_string(random.Range(800, 2401));
-    auto* r = static_cast<redisReply*>(redisCommand(Bare(), "ZCOUNT %s %s +inf", key.c_str(), low.c_str()));
-    benchmark::DoNotOptimize(r->integer);
-    freeReplyObject(r);
+    benchmark::DoNotOptimize(BareCount(Bare(), key, low));
   }
 }
 
@@ -203,19 +227,7 @@ void BareNear(benchmark::State& state) {
   for (auto _ : state) {
     bool up = random.Range(0, 2) == 1;
     std::string q = std::to_string(random.Range(800, 2401));
-    auto* ids = static_cast<redisReply*>(
-        up ? redisCommand(Bare(), "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
-           : redisCommand(Bare(), "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
-    std::vector<std::string> args{"MGET"};
-    for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "{" + ids->element[i]->str + "}:rates");
-    freeReplyObject(ids);
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (auto& a : args) argv.push_back(a.data()), lengths.push_back(a.size());
-    auto* values =
-        static_cast<redisReply*>(redisCommandArgv(Bare(), static_cast<int>(argv.size()), argv.data(), lengths.data()));
-    benchmark::DoNotOptimize(values->elements);
-    freeReplyObject(values);
+    benchmark::DoNotOptimize(BareNearest(Bare(), store->prefix, key, up, q));
   }
 }
 
@@ -279,12 +291,7 @@ void BareRankHandedOff(benchmark::State& state) {
   engine::Random random(1);
   for (auto _ : state) {
     std::string low = std::to_string(random.Range(800, 2401));
-    auto n = Handed().Run<long long>([&](redisContext* c) {
-      auto* r = static_cast<redisReply*>(redisCommand(c, "ZCOUNT %s %s +inf", key.c_str(), low.c_str()));
-      long long count = r->integer;
-      freeReplyObject(r);
-      return count;
-    });
+    auto n = Handed().Run<long long>([&](redisContext* c) { return BareCount(c, key, low); });
     benchmark::DoNotOptimize(n);
   }
 }
@@ -297,22 +304,7 @@ void BareNearHandedOff(benchmark::State& state) {
   for (auto _ : state) {
     bool up = random.Range(0, 2) == 1;
     std::string q = std::to_string(random.Range(800, 2401));
-    auto n = Handed().Run<size_t>([&](redisContext* c) {
-      auto* ids = static_cast<redisReply*>(
-          up ? redisCommand(c, "ZRANGE %s %s +inf BYSCORE LIMIT 0 2", key.c_str(), q.c_str())
-             : redisCommand(c, "ZRANGE %s %s -inf BYSCORE REV LIMIT 0 2", key.c_str(), q.c_str()));
-      std::vector<std::string> args{"MGET"};
-      for (size_t i = 0; i < ids->elements; ++i) args.push_back(store->prefix + "{" + ids->element[i]->str + "}:rates");
-      freeReplyObject(ids);
-      std::vector<const char*> argv;
-      std::vector<size_t> lengths;
-      for (auto& a : args) argv.push_back(a.data()), lengths.push_back(a.size());
-      auto* values =
-          static_cast<redisReply*>(redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lengths.data()));
-      size_t found = values->elements;
-      freeReplyObject(values);
-      return found;
-    });
+    auto n = Handed().Run<size_t>([&](redisContext* c) { return BareNearest(c, store->prefix, key, up, q); });
     benchmark::DoNotOptimize(n);
   }
 }
