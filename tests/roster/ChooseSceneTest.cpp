@@ -27,6 +27,14 @@ class ChooseSceneTest : public RosterTest {
     scene.StepFrames(3);
     return *scene.engine().FindComponent<ChooseManager>();
   }
+  // Opens a listed character's detail and deletes it there, answering yes.
+  void DeleteThroughTheDetail(const std::string& item) {
+    ASSERT_TRUE(scene.Press(item + "/Detail"));
+    scene.StepFrames(10);
+    ASSERT_TRUE(scene.Press("DeleteButton"));
+    ASSERT_TRUE(scene.Press("ConfirmYes"));
+    scene.StepFrames(3);
+  }
   std::vector<std::string> ItemNames(ChooseManager& manager) {
     std::vector<std::string> names;
     for (auto* item : manager.Items()) names.push_back(item->charactor()->name);
@@ -142,11 +150,7 @@ TEST_F(ChooseSceneTest, DeletingFromTheDetailReturnsToTheListWithoutIt) {
   ASSERT_TRUE(scene.Load("CharaChoose"));
   ASSERT_TRUE(scene.Press("Pager/Next"));
   scene.StepFrames(2);
-  ASSERT_TRUE(scene.Press("Chara10/Detail"));
-  scene.StepFrames(10);
-  ASSERT_TRUE(scene.Press("DeleteButton"));
-  ASSERT_TRUE(scene.Press("ConfirmYes"));
-  scene.StepFrames(3);
+  ASSERT_NO_FATAL_FAILURE(DeleteThroughTheDetail("Chara10"));
   EXPECT_FALSE(scene.engine().scenes().IsLoaded("CharaDetail"));
   EXPECT_EQ(scene.engine().scenes().ActiveSceneName(), "CharaChoose");
   auto& manager = *scene.engine().FindComponent<ChooseManager>();
@@ -163,11 +167,7 @@ TEST_F(ChooseSceneTest, DeletingOneNeverEnteredOnlineSpeaksOfNoOnlineEntry) {
   shell::CharaChooseInterface::Create([] {}, std::move(entries), nullptr);
   ASSERT_TRUE(scene.Load("CharaChoose"));
   scene.StepFrames(2);
-  ASSERT_TRUE(scene.Press("Chara0/Detail"));
-  scene.StepFrames(10);
-  ASSERT_TRUE(scene.Press("DeleteButton"));
-  ASSERT_TRUE(scene.Press("ConfirmYes"));
-  scene.StepFrames(3);
+  ASSERT_NO_FATAL_FAILURE(DeleteThroughTheDetail("Chara0"));
   EXPECT_EQ(TextOf("NoticeText"), "c0 is deleted.");
   EXPECT_TRUE(removedRemote_.empty());
 }

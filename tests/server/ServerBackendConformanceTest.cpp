@@ -46,6 +46,16 @@ class ServerBackendConformance : public ::testing::Test {
     EXPECT_TRUE(r.value);
     return r.value ? *r.value : store::NearRateOpponent{};
   }
+  // A new device's repository over these addresses, quick to give up on one that does not answer.
+  std::shared_ptr<store::RemoteRepository> RepositoryOver(std::vector<std::string> urls) {
+    store::server::ServerRealtimeDatabase::Options options;
+    options.urls = std::move(urls);
+    options.http.connectTimeoutMs = 200;
+    options.http.retries = 1;
+    options.http.firstBackoffMs = 10;
+    return h_->RepositoryOf(
+        std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate()));
+  }
   std::unique_ptr<testing::ServerHarness> h_;
   std::shared_ptr<store::server::ServerRealtimeDatabase> device_;
   std::shared_ptr<store::RemoteRepository> repo_;
@@ -210,14 +220,7 @@ TEST_F(ServerBackendConformance, CallsTheServerCannotServeFailOffTheCallersStack
 }
 
 TEST_F(ServerBackendConformance, ADeadServerFailsEveryCallOnce) {
-  store::server::ServerRealtimeDatabase::Options options;
-  options.urls = {"http://127.0.0.1:9"};
-  options.http.connectTimeoutMs = 200;
-  options.http.retries = 1;
-  options.http.firstBackoffMs = 10;
-  auto dead =
-      std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
-  auto repo = h_->RepositoryOf(dead);
+  auto repo = RepositoryOver({"http://127.0.0.1:9"});
   auto rank = Await<Result<int32_t>>([&](auto done) { repo->CallbackRankFromRemote(1500, done); }).value;
   EXPECT_FALSE(rank);
   auto upload = Await<Status>([&](auto done) { repo->MergeCharactorToRemote(*MakeCharactor(), done); }).value;
@@ -226,14 +229,7 @@ TEST_F(ServerBackendConformance, ADeadServerFailsEveryCallOnce) {
 
 // With several servers a retry goes to the next one, so a dead one costs a retry, not the call.
 TEST_F(ServerBackendConformance, ADeadServerAmongOthersIsPassedOver) {
-  store::server::ServerRealtimeDatabase::Options options;
-  options.urls = {"http://127.0.0.1:9", h_->urls[0]};
-  options.http.connectTimeoutMs = 200;
-  options.http.retries = 1;
-  options.http.firstBackoffMs = 10;
-  auto device =
-      std::make_shared<store::server::ServerRealtimeDatabase>(options, store::server::DeviceIdentity::Generate());
-  auto repo = h_->RepositoryOf(device);
+  auto repo = RepositoryOver({"http://127.0.0.1:9", h_->urls[0]});
   for (int i = 0; i < 4; ++i) {
     auto rank = Await<Result<int32_t>>([&](auto done) { repo->CallbackRankFromRemote(1500, done); }).value;
     EXPECT_TRUE(rank) << "rank " << i << ": " << rank.message();
